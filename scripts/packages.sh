@@ -1,0 +1,42 @@
+# Sourced by the set-up scripts: installs the Debian packages they need.
+# Installs as root or through sudo; otherwise prints the apt-get line and stops.
+
+BEAM_PACKAGES=(
+	build-essential cmake pkg-config
+	libirrlicht-dev libx11-dev libgl1-mesa-dri
+	libgtest-dev libgmock-dev libbenchmark-dev
+	xvfb xauth x11-utils xdotool imagemagick
+	clang-format clang-tidy valgrind
+)
+
+beam_missing_packages() {
+	local p missing=()
+	for p in "$@"; do
+		dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+	done
+	echo "${missing[@]}"
+}
+
+# beam_install_packages [package...]: installs what is missing of the given
+# packages (all of BEAM_PACKAGES when none are given).
+beam_install_packages() {
+	local wanted=("$@")
+	[ ${#wanted[@]} -gt 0 ] || wanted=("${BEAM_PACKAGES[@]}")
+	local missing
+	missing=$(beam_missing_packages "${wanted[@]}")
+	[ -n "$missing" ] || return 0
+	local sudo=()
+	if [ "$(id -u)" -ne 0 ]; then
+		if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+			sudo=(sudo)
+		else
+			echo "Missing Debian packages. Install them with:" >&2
+			echo "  sudo apt-get install -y $missing" >&2
+			exit 1
+		fi
+	fi
+	echo "Installing: $missing"
+	"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+	# shellcheck disable=SC2086
+	"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+}
