@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "CBeamSceneNode.h"
+#include "DemoScene.h"
 
 using namespace irr;
 
 namespace
 {
 
-// Every setting of the demo.
+// The window.
 constexpr video::E_DRIVER_TYPE DriverType = video::EDT_OPENGL;
 constexpr u32 WindowWidth = 640;
 constexpr u32 WindowHeight = 480;
@@ -22,22 +22,7 @@ constexpr bool StencilBuffer = false;
 constexpr bool VerticalSync = false;
 constexpr const wchar_t* StartCaption = L"Beam Node - Irrlicht Engine";
 
-constexpr f32 CameraRotateSpeed = 100.f;
-constexpr f32 CameraMoveSpeed = 0.5f;
-constexpr s32 CameraId = -1;
-constexpr bool CameraNoVerticalMovement = false;
-constexpr f32 CameraJumpSpeed = 0.f;
-constexpr bool CameraInvertMouse = false;
-
-constexpr s32 BeamId = 666;
-constexpr f32 BeamStart[3] = {50.f, 0.f, 0.f};
-constexpr f32 BeamEnd[3] = {0.f, 20.f, 300.f};
-constexpr f32 BeamSize = 10.f;
-constexpr const char* TextureFile = "beam.png";
-constexpr video::E_MATERIAL_TYPE BeamMaterialType = video::EMT_TRANSPARENT_ALPHA_CHANNEL;
-constexpr u32 TextureLayer = 0;
-constexpr f32 BeamRotation[3] = {0.8f, 0.f, 0.8f};
-
+// The frame loop.
 constexpr u32 ClearColour = 0x000A0A64;
 constexpr s32 CaptionPeriod = 100;
 
@@ -68,26 +53,10 @@ int main()
 	device->setWindowCaption(StartCaption);
 	video::IVideoDriver* driver = device->getVideoDriver();
 	scene::ISceneManager* smgr = device->getSceneManager();
+	demo::addDemoScene(device);
 
-	smgr->addCameraSceneNodeFPS(nullptr, CameraRotateSpeed, CameraMoveSpeed, CameraId, nullptr, 0,
-	    CameraNoVerticalMovement, CameraJumpSpeed, CameraInvertMouse);
-
-	scene::ISceneNode* beam = new scene::CBeamSceneNode(smgr->getRootSceneNode(), smgr, BeamId,
-	    core::vector3df(BeamStart[0], BeamStart[1], BeamStart[2]),
-	    core::vector3df(BeamEnd[0], BeamEnd[1], BeamEnd[2]), BeamSize);
-
-	video::ITexture* texture = driver->getTexture(TextureFile);
-	beam->setMaterialType(BeamMaterialType);
-	beam->setMaterialTexture(TextureLayer, texture);
-
-	if (scene::ISceneNodeAnimator* spin = smgr->createRotationAnimator(
-	        core::vector3df(BeamRotation[0], BeamRotation[1], BeamRotation[2])))
-	{
-		beam->addAnimator(spin);
-		spin->drop();
-	}
-	beam->drop(); // the root node owns the beam from here on
-
+	// Draws only while the window has the focus; every 100th drawn frame
+	// shows the frame rate in the caption.
 	s32 frames = 0;
 	while (device->run())
 	{
