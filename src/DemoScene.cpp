@@ -32,7 +32,7 @@ core::vector3df toVector(const f32 (&v)[3])
 
 } // end anonymous namespace
 
-scene::ISceneNode* addDemoScene(IrrlichtDevice* device)
+void addDemoScene(IrrlichtDevice* device)
 {
 	video::IVideoDriver* driver = device->getVideoDriver();
 	scene::ISceneManager* smgr = device->getSceneManager();
@@ -55,7 +55,6 @@ scene::ISceneNode* addDemoScene(IrrlichtDevice* device)
 		spin->drop();
 	}
 	beam->drop(); // the root node owns the beam from here on
-	return beam;
 }
 
 } // end namespace demo

@@ -16,8 +16,8 @@ constexpr const char* TextureFile = "beam.png";
 
 //! Adds the camera and the beam, with its texture, material type and rotation.
 /** Afterwards the scene graph owns everything it added: the root node holds
-the beam and the beam holds its animator. Returns the beam, borrowed. */
-scene::ISceneNode* addDemoScene(IrrlichtDevice* device);
+the beam (id BeamId) and the beam holds its animator. */
+void addDemoScene(IrrlichtDevice* device);
 
 } // end namespace demo
 } // end namespace irr
