@@ -1,0 +1,62 @@
+// Lets the scene manager create beam nodes by type, e.g. when it loads a scene file.
+#ifndef BEAM_C_BEAM_SCENE_NODE_FACTORY_H_INCLUDED
+#define BEAM_C_BEAM_SCENE_NODE_FACTORY_H_INCLUDED
+
+#include <irrlicht.h>
+
+namespace irr
+{
+namespace scene
+{
+
+//! Creates beam nodes (type ESNT_BEAM, type name "beam") for a scene manager.
+/** Register it once per scene manager; the manager grabs it, so the program
+drops its own reference at once:
+\code
+scene::ISceneNodeFactory* factory = new scene::CBeamSceneNodeFactory(smgr);
+smgr->registerSceneNodeFactory(factory);
+factory->drop();
+\endcode
+From then on the manager's loadScene() builds beam nodes from "beam" entries
+and its saveScene() writes beam nodes with type="beam". A new node is a beam
+of length 0 and thickness 1 at the origin; a scene file's attributes then set
+its line and thickness. */
+class CBeamSceneNodeFactory : public ISceneNodeFactory
+{
+public:
+	//! Creates the factory for the scene manager that will own it.
+	/** The manager is not grabbed: the manager grabs the factory when it is
+	registered, so a reference back would be a cycle and neither would ever be
+	released. The factory lives no longer than its manager. */
+	explicit CBeamSceneNodeFactory(ISceneManager* mgr);
+
+	//! Adds a beam node below parent (the root node when parent is null).
+	/** \return The new node, or null when type is not ESNT_BEAM. The parent
+	holds the node: the pointer is borrowed and must not be dropped. */
+	ISceneNode* addSceneNode(ESCENE_NODE_TYPE type, ISceneNode* parent = nullptr) override;
+
+	//! Adds a beam node below parent (the root node when parent is null).
+	/** \return The new node, or null when typeName is not "beam". The parent
+	holds the node: the pointer is borrowed and must not be dropped. */
+	ISceneNode* addSceneNode(const c8* typeName, ISceneNode* parent = nullptr) override;
+
+	//! Returns 1: the factory creates beams only.
+	u32 getCreatableSceneNodeTypeCount() const override;
+
+	//! Returns ESNT_BEAM for index 0, ESNT_UNKNOWN otherwise.
+	ESCENE_NODE_TYPE getCreateableSceneNodeType(u32 idx) const override;
+
+	//! Returns "beam" for index 0, null otherwise.
+	const c8* getCreateableSceneNodeTypeName(u32 idx) const override;
+
+	//! Returns "beam" for ESNT_BEAM, null for every other type.
+	const c8* getCreateableSceneNodeTypeName(ESCENE_NODE_TYPE type) const override;
+
+private:
+	ISceneManager* Manager; // borrowed, see the constructor
+};
+
+} // end namespace scene
+} // end namespace irr
+
+#endif
