@@ -18,30 +18,46 @@ constexpr f32 ClipTolerance = 1e-6f;
 //! Radians to degrees, in double precision.
 constexpr f64 DegreesPerRadian = 57.29577951308232;
 
+//! Squared lengths between these are safe to take in 32-bit floats.
+constexpr f32 MinSquare = 1e-30f;
+constexpr f32 MaxSquare = 1e30f;
+
+//! A squared length this close to 1 is taken as the length of a unit vector:
+//! normalising it would change each component by less than 1e-6 relative.
+constexpr f32 UnitTolerance = 1e-6f;
+
 bool isFinite(const core::vector3df& v)
 {
 	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
 }
 
-//! Moves end onto the plane along the line from a to b, when that is a finite point.
-bool moveOntoPlane(const core::plane3df& plane, const core::vector3df& a, const core::vector3df& b,
-    core::vector3df& end)
+//! An end of the segment being clipped, kept in locals while clipping.
+struct SEnd
 {
-	const core::vector3df delta = b - a;
-	const f32 along = plane.Normal.dotProduct(delta);
+	f32 X, Y, Z;
+};
+
+//! Moves end onto the plane (n, dist) along the line from a to b, when that is a finite point.
+/** aDistance is n.a + dist. */
+bool moveOntoPlane(f32 nx, f32 ny, f32 nz, f32 aDistance, const SEnd& a, const SEnd& b, SEnd& end)
+{
+	const f32 dx = b.X - a.X;
+	const f32 dy = b.Y - a.Y;
+	const f32 dz = b.Z - a.Z;
+	const f32 along = nx * dx + ny * dy + nz * dz;
 	if (along == 0.f)
 		return false; // parallel: no crossing to move to
-	const f32 t = -(plane.Normal.dotProduct(a) + plane.D) / along;
-	const core::vector3df crossing = a + delta * t;
-	if (!isFinite(crossing))
+	const f32 t = -aDistance / along;
+	const SEnd crossing = {a.X + dx * t, a.Y + dy * t, a.Z + dz * t};
+	if (!(std::isfinite(crossing.X) && std::isfinite(crossing.Y) && std::isfinite(crossing.Z)))
 		return false;
 	end = crossing;
 	return true;
 }
 
 //! The x, y and w of point q taken through the view and then the projection matrix.
-void project(const core::matrix4& proj, const core::matrix4& view, const core::vector3df& q, f32& x,
-    f32& y, f32& w)
+inline __attribute__((always_inline)) void project(const core::matrix4& proj,
+    const core::matrix4& view, const core::vector3df& q, f32& x, f32& y, f32& w)
 {
 	f32 eye[4];
 	for (u32 i = 0; i < 4; ++i)
@@ -57,7 +73,7 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
     const core::vector3df& up, f32 halfSize, SCameraFrame& frame)
 {
 	core::vector3df view = target - position;
-	const f32 viewLength = view.getLength();
+	const f32 viewLength = std::sqrt(view.dotProduct(view));
 	if (!(viewLength > 0.f))
 		return false; // the camera looks at its own position
 	view *= 1.f / viewLength;
@@ -65,21 +81,31 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
 	// Right on the screen; a camera looking along its up vector uses the up
 	// vector with x and y exchanged instead.
 	core::vector3df side = up.crossProduct(view);
-	if (side.getLength() == 0.f)
+	f32 sideLength = std::sqrt(side.dotProduct(side));
+	if (sideLength == 0.f)
+	{
 		side.set(up.Y, up.X, up.Z);
-	const f32 sideLength = side.getLength();
+		sideLength = std::sqrt(side.dotProduct(side));
+	}
 	if (!(sideLength > 0.f))
 		return false;
 	side *= 1.f / sideLength;
 
 	// Down on the screen. Built from the unit side so that a zero thickness
 	// gives a zero-width beam; its length is the magnitude of the half size
-	// whatever the sign, while S carries the sign.
+	// whatever the sign, while S carries the sign. Usually side is at right
+	// angles to the unit view, so their cross product has length 1 to within
+	// rounding and needs no square root; an up vector close to the view, or
+	// the exchanged one, leaves a shorter cross product to be normalised.
 	core::vector3df down = side.crossProduct(view);
-	const f32 downLength = down.getLength();
-	if (!(downLength > 0.f))
-		return false;
-	down *= 1.f / downLength;
+	const f32 downLengthSq = down.dotProduct(down);
+	if (!(std::fabs(downLengthSq - 1.f) <= UnitTolerance))
+	{
+		const f32 downLength = std::sqrt(downLengthSq);
+		if (!(downLength > 0.f))
+			return false;
+		down *= 1.f / downLength;
+	}
 
 	frame.View = view;
 	frame.S = side * halfSize;
@@ -89,14 +115,29 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
 
 bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b)
 {
+	// The ends live in locals while clipping, so that no plane has to read
+	// them back from memory.
+	SEnd first = {a.X, a.Y, a.Z};
+	SEnd second = {b.X, b.Y, b.Z};
 	bool moved = false;
 	for (const core::plane3df& plane : frustum.planes)
 	{
-		if (plane.Normal.dotProduct(a) + plane.D > ClipTolerance)
-			moved |= moveOntoPlane(plane, a, b, a);
-		if (plane.Normal.dotProduct(b) + plane.D > ClipTolerance)
-			moved |= moveOntoPlane(plane, a, b, b);
+		const f32 nx = plane.Normal.X;
+		const f32 ny = plane.Normal.Y;
+		const f32 nz = plane.Normal.Z;
+		f32 firstDistance = (nx * first.X + ny * first.Y + nz * first.Z) + plane.D;
+		if (firstDistance > ClipTolerance &&
+		    moveOntoPlane(nx, ny, nz, firstDistance, first, second, first))
+		{
+			moved = true;
+			firstDistance = (nx * first.X + ny * first.Y + nz * first.Z) + plane.D;
+		}
+		const f32 secondDistance = (nx * second.X + ny * second.Y + nz * second.Z) + plane.D;
+		if (secondDistance > ClipTolerance)
+			moved |= moveOntoPlane(nx, ny, nz, firstDistance, first, second, second);
 	}
+	a.set(first.X, first.Y, first.Z);
+	b.set(second.X, second.Y, second.Z);
 	return moved;
 }
 
@@ -134,34 +175,53 @@ core::vector3df getStripOffset(const SCameraFrame& frame, const core::vector2df&
 {
 	// The clockwise angle phi of d has cos(phi) = d.x / |d| and
 	// sin(phi) = -d.y / |d|; T turns by it about the reversed view.
-	const f64 length = std::sqrt(static_cast<f64>(d.X) * d.X + static_cast<f64>(d.Y) * d.Y);
-	if (!(length > 0.0) || std::isinf(length))
-		return frame.T;
-	const f32 cosPhi = static_cast<f32>(d.X / length);
-	const f32 sinPhi = static_cast<f32>(-d.Y / length);
+	f32 cosPhi;
+	f32 sinPhi;
+	const f32 lengthSq = d.X * d.X + d.Y * d.Y;
+	if (lengthSq > MinSquare && lengthSq < MaxSquare)
+	{
+		// The usual case, well inside the range of 32-bit floats.
+		const f32 inverse = 1.f / std::sqrt(lengthSq);
+		cosPhi = d.X * inverse;
+		sinPhi = -d.Y * inverse;
+	}
+	else
+	{
+		// Tiny, huge, zero or not finite: in double precision.
+		const f64 length = std::sqrt(static_cast<f64>(d.X) * d.X + static_cast<f64>(d.Y) * d.Y);
+		if (!(length > 0.0) || std::isinf(length))
+			return frame.T;
+		cosPhi = static_cast<f32>(d.X / length);
+		sinPhi = static_cast<f32>(-d.Y / length);
+	}
 	return frame.T * cosPhi + frame.T.crossProduct(frame.View) * sinPhi;
 }
 
 void setBeamVertices(video::S3DVertex* vertices, const SCameraFrame& frame,
     const core::vector3df& p, const core::vector3df& e, const core::vector3df& r)
 {
-	const core::vector3df& s = frame.S;
 	const core::vector3df& t = frame.T;
+	// The sums run from left to right, p + S + T as (p + S) + T, so each
+	// corner shares its first half with a neighbour.
+	const core::vector3df startRight = p + frame.S;
+	const core::vector3df startLeft = p - frame.S;
+	const core::vector3df endRight = e + frame.S;
+	const core::vector3df endLeft = e - frame.S;
 
-	vertices[0].Pos = p + s + t;
-	vertices[1].Pos = p + s - t;
-	vertices[2].Pos = p - s - t;
-	vertices[3].Pos = p - s + t;
+	vertices[0].Pos = startRight + t;
+	vertices[1].Pos = startRight - t;
+	vertices[2].Pos = startLeft - t;
+	vertices[3].Pos = startLeft + t;
 
 	vertices[4].Pos = p - r;
 	vertices[5].Pos = p + r;
 	vertices[6].Pos = e - r;
 	vertices[7].Pos = e + r;
 
-	vertices[8].Pos = e + s + t;
-	vertices[9].Pos = e + s - t;
-	vertices[10].Pos = e - s - t;
-	vertices[11].Pos = e - s + t;
+	vertices[8].Pos = endRight + t;
+	vertices[9].Pos = endRight - t;
+	vertices[10].Pos = endLeft - t;
+	vertices[11].Pos = endLeft + t;
 
 	const core::vector3df normal = -frame.View;
 	for (u32 i = 0; i < 12; ++i)
