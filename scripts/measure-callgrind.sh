@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Instructions per render() of the beam and of the engine's billboard node,
+# counted by callgrind on the null driver.
+#
+# beam_render_loop renders one node N times. Callgrind collects only while
+# the node's own render() runs (--toggle-collect on that function, which
+# includes everything it calls), so the count divided by N is the cost of
+# one render() with nothing of the set-up or the loop in it.
+#
+# Usage: scripts/measure-callgrind.sh [build-dir] [renders]
+# Prints "callgrind beam <n>", "callgrind billboard <n>" and
+# "callgrind ratio <r>" (instructions per render, beam / billboard).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build-perf}
+renders=${2:-20000}
+loop="$build/bin/beam_render_loop"
+[ -x "$loop" ] || { echo "measure-callgrind: $loop not built" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# instructions <beam|billboard> <function>: instructions per render().
+instructions() {
+	local out="$work/callgrind.$1"
+	valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$2" \
+		"$loop" "$1" "$renders" >"$work/$1.log" 2>&1
+	local total
+	total=$(sed -n 's/^summary: *//p' "$out")
+	[ -n "$total" ] || { echo "measure-callgrind: no count for $1" >&2; cat "$work/$1.log" >&2; exit 1; }
+	awk -v t="$total" -v n="$renders" 'BEGIN { printf "%.1f\n", t / n }'
+}
+
+beam=$(instructions beam 'irr::scene::CBeamSceneNode::render()')
+billboard=$(instructions billboard 'irr::scene::CBillboardSceneNode::render()')
+echo "callgrind beam $beam"
+echo "callgrind billboard $billboard"
+awk -v a="$beam" -v b="$billboard" 'BEGIN { printf "callgrind ratio %.3f\n", a / b }'
