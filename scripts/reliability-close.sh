@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Closes the demo's window at random moments, as a window manager does
+# (WM_DELETE_WINDOW), and requires exit status 0 within 20 s every time.
+#
+# usage: scripts/reliability-close.sh [--build DIR] [RUNS]   (default 20 runs)
+#
+# The runs take turns through three moments:
+#   at-map      closed as soon as the window is there, before any focus;
+#   unfocused   closed 0-1 s after the window appeared, never focused, so
+#               no frame has been drawn (the caption must still be the
+#               start caption);
+#   drawing     focused, closed 0.1-3 s later while frames are drawn.
+# REL_SEED=N repeats the random delays of an earlier run (its seed is printed).
+set -uo pipefail
+# shellcheck source=reliability-common.sh
+. "$(dirname "$0")/reliability-common.sh"
+rel_args "$@"
+set -- "${REL_ARGS[@]}"
+runs=${1:-20}
+[[ $runs =~ ^[0-9]+$ ]] || rel_die "usage: $0 [--build DIR] [RUNS]"
+seed=${REL_SEED:-$((RANDOM * 32768 + RANDOM))}
+RANDOM=$seed
+
+rel_start_xvfb
+rel_say "display $DISPLAY, $runs runs, seed $seed"
+modes=(at-map unfocused drawing)
+failed=0
+for ((run = 1; run <= runs; run++)); do
+	mode=${modes[(run - 1) % 3]}
+	log=$REL_TMP/demo-$run.log
+	rel_start_demo "$REL_BIN" "$log"
+	pid=$REL_PID
+	problem=
+	delay=0
+	frames=0
+	if ! win=$(rel_window "$pid"); then
+		problem="no window"
+	else
+		case $mode in
+		unfocused)
+			delay=$(printf '0.%03d' $((RANDOM % 1000)))
+			sleep "$delay"
+			;;
+		drawing)
+			delay=$(awk -v r=$((RANDOM % 2901)) 'BEGIN { printf "%.3f", 0.1 + r / 1000 }')
+			rel_spy "$win" "$REL_TMP/captions-$run"
+			rel_focus "$win" || problem="cannot focus"
+			sleep "$delay"
+			;;
+		esac
+		caption=$(rel_caption "$win")
+		rel_close "$win" || problem="close message not sent"
+		if [ "$mode" != drawing ] && [ "$caption" != "$REL_START_CAPTION" ]; then
+			problem="caption changed without focus: \"$caption\""
+		fi
+	fi
+	rel_wait_exit "$pid" 20
+	if [ "$mode" = drawing ]; then
+		rel_stop_spy
+		frames=$(($(rel_renewals "$REL_TMP/captions-$run") * 100))
+	fi
+	[ "$REL_RC" = 0 ] || problem="${problem:+$problem; }exit status $REL_RC"
+	grep -q 'Quit message received' "$log" || problem="${problem:+$problem; }the engine logged no quit message"
+	if [ "$mode" = drawing ]; then
+		what="closed ${delay} s after the focus, >= $frames frames drawn"
+	elif [ "$mode" = unfocused ]; then
+		what="closed ${delay} s after the window appeared, no frame drawn"
+	else
+		what="closed at once, no frame drawn"
+	fi
+	printf '[%s] run %2d %-9s %-58s exit %s after %s s%s\n' "$REL_NAME" "$run" "$mode" "$what" \
+		"$REL_RC" "$REL_EXIT_SECONDS" "${problem:+  FAIL: $problem}"
+	if [ -n "$problem" ]; then
+		failed=$((failed + 1))
+		sed 's/^/    /' "$log" | tail -n 15 >&2
+	fi
+done
+if ((failed > 0)); then
+	rel_say "FAIL: $failed of $runs runs (seed $seed)"
+	exit 1
+fi
+rel_say "PASS: $runs of $runs runs closed with exit status 0"
