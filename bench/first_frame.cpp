@@ -1,0 +1,150 @@
+// Starts a program and measures the time from its start to its first drawn
+// frame, seen from outside on the X display.
+//
+// The clock starts just before fork(). The tool then polls the display
+// every 0.5 ms: as soon as a viewable top-level window of 640 x 480 exists
+// it gives it the input focus (the demo draws only while focused, and bare
+// Xvfb has no window manager to do it), and reads one pixel near the
+// window's top-left corner with XGetImage, where the scene shows only the
+// clear colour. The first time that pixel has the clear colour 0x0A0A64
+// (within a few steps per channel, for a 16-bit visual) is the first drawn
+// frame. The program is then sent SIGTERM.
+//
+// Usage: beam_first_frame PROGRAM [ARGS...]
+// Prints the milliseconds to the first frame; exit 1 if none within 20 s.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned WindowWidth = 640;
+constexpr unsigned WindowHeight = 480;
+constexpr int ProbeX = 4;
+constexpr int ProbeY = 4;
+constexpr int ClearRed = 0x0A;
+constexpr int ClearGreen = 0x0A;
+constexpr int ClearBlue = 0x64;
+constexpr int Tolerance = 8;
+constexpr double TimeoutSeconds = 20.0;
+
+int silentErrors(Display*, XErrorEvent*)
+{
+	return 0; // the window may go away or change between two calls
+}
+
+//! A viewable top-level window of the program's size, or 0.
+Window findWindow(Display* display)
+{
+	Window root = DefaultRootWindow(display);
+	Window parent = 0;
+	Window* children = nullptr;
+	unsigned count = 0;
+	Window found = 0;
+	if (!XQueryTree(display, root, &root, &parent, &children, &count))
+		return 0;
+	for (unsigned i = 0; i < count && !found; ++i)
+	{
+		XWindowAttributes attributes;
+		if (XGetWindowAttributes(display, children[i], &attributes) &&
+		    attributes.map_state == IsViewable &&
+		    static_cast<unsigned>(attributes.width) == WindowWidth &&
+		    static_cast<unsigned>(attributes.height) == WindowHeight)
+			found = children[i];
+	}
+	if (children)
+		XFree(children);
+	return found;
+}
+
+bool near(int value, int wanted)
+{
+	return value >= wanted - Tolerance && value <= wanted + Tolerance;
+}
+
+//! True when the probe pixel shows the clear colour.
+bool showsClearColour(Display* display, Window window)
+{
+	XImage* image = XGetImage(display, window, ProbeX, ProbeY, 1, 1, AllPlanes, ZPixmap);
+	if (!image)
+		return false;
+	const unsigned long pixel = XGetPixel(image, 0, 0);
+	const int red = static_cast<int>((pixel & image->red_mask) * 255 / image->red_mask);
+	const int green = static_cast<int>((pixel & image->green_mask) * 255 / image->green_mask);
+	const int blue = static_cast<int>((pixel & image->blue_mask) * 255 / image->blue_mask);
+	XDestroyImage(image);
+	return near(red, ClearRed) && near(green, ClearGreen) && near(blue, ClearBlue);
+}
+
+} // end anonymous namespace
+
+int main(int argc, char** argv)
+{
+	if (argc < 2)
+	{
+		std::fprintf(stderr, "usage: beam_first_frame PROGRAM [ARGS...]\n");
+		return 2;
+	}
+	Display* display = XOpenDisplay(nullptr);
+	if (!display)
+	{
+		std::fprintf(stderr, "beam_first_frame: cannot open the display\n");
+		return 3;
+	}
+	XSetErrorHandler(silentErrors);
+	if (findWindow(display))
+	{
+		std::fprintf(stderr, "beam_first_frame: a 640x480 window is already open\n");
+		return 2;
+	}
+
+	const Clock::time_point start = Clock::now();
+	const pid_t child = fork();
+	if (child == 0)
+	{
+		execvp(argv[1], argv + 1);
+		std::perror("beam_first_frame: exec");
+		_exit(127);
+	}
+
+	int result = 1;
+	while (std::chrono::duration<double>(Clock::now() - start).count() < TimeoutSeconds)
+	{
+		int status = 0;
+		if (waitpid(child, &status, WNOHANG) == child)
+		{
+			std::fprintf(stderr, "beam_first_frame: %s ended before drawing\n", argv[1]);
+			XCloseDisplay(display);
+			return 1;
+		}
+		if (const Window window = findWindow(display))
+		{
+			XSetInputFocus(display, window, RevertToParent, CurrentTime);
+			XSync(display, False);
+			if (showsClearColour(display, window))
+			{
+				const double ms =
+				    std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+				std::printf("%.1f\n", ms);
+				result = 0;
+				break;
+			}
+		}
+		usleep(500);
+	}
+	if (result != 0)
+		std::fprintf(stderr, "beam_first_frame: no frame within %.0f s\n", TimeoutSeconds);
+	kill(child, SIGTERM);
+	waitpid(child, nullptr, 0);
+	XCloseDisplay(display);
+	return result;
+}
