@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Heap allocations per drawn frame of the real demo, on a private Xvfb
+# display, counted by the LD_PRELOAD shim bench/alloc_counter.cpp.
+#
+# The demo (and, as a reference, the empty scene) runs focused for SECONDS
+# (a few thousand frames under llvmpipe) and is closed with
+# WM_DELETE_WINDOW, so that the shim reports at exit. The first 300 frames
+# are not counted. "ours" are allocations whose caller lies in the program's
+# own executable (the demo and the beam node, linked statically); the demo
+# builds its caption every 100th frame, and those frames are counted apart.
+#
+# Usage: scripts/measure-alloc.sh [build-dir] [seconds]
+# Prints "alloc <measure> <value>" lines.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build-perf}
+seconds=${2:-5}
+bin="$build/bin"
+shim="$bin/libbeam_alloc_counter.so"
+for p in "$bin/beam_demo" "$bin/beam_empty_scene" "$bin/beam_xwindow" "$shim"; do
+	[ -e "$p" ] || { echo "measure-alloc: $p not built" >&2; exit 1; }
+done
+xw="$bin/beam_xwindow"
+
+display=
+for n in $(seq 151 230); do
+	if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+		display=":$n"
+		break
+	fi
+done
+[ -n "$display" ] || { echo "measure-alloc: no free display" >&2; exit 1; }
+work=$(mktemp -d)
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+app=
+cleanup() {
+	[ -n "$app" ] && kill "$app" 2>/dev/null || true
+	kill "$xvfb" 2>/dev/null || true
+	wait "$xvfb" 2>/dev/null || true
+	rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do
+	[ -e "/tmp/.X11-unix/X${display#:}" ] && break
+	sleep 0.05
+done
+
+# count <program>: runs it under the shim; the report lands in $work/<program>.txt.
+count() {
+	(cd "$bin" && ALLOC_COUNTER_OUT="$work/$1.txt" LD_PRELOAD="$shim" exec "./$1" >"$work/$1.log" 2>&1) &
+	app=$!
+	local id
+	id=$("$xw" wait --pid "$app" --timeout 10)
+	"$xw" focus "$id" --timeout 5 >/dev/null
+	sleep "$seconds"
+	"$xw" close "$id" >/dev/null || true
+	for _ in $(seq 100); do
+		kill -0 "$app" 2>/dev/null || break
+		sleep 0.1
+	done
+	wait "$app" 2>/dev/null || true
+	app=
+	[ -s "$work/$1.txt" ] || { echo "measure-alloc: no report from $1" >&2; exit 1; }
+}
+value() { awk -v k="$2" '$1 == k { print $2 }' "$work/$1.txt"; }
+
+count beam_demo
+count beam_empty_scene
+echo "alloc frames $(value beam_demo frames)"
+echo "alloc ours-per-frame $(value beam_demo ours-per-frame)"
+echo "alloc ours-caption-frames $(value beam_demo ours-caption-frames)"
+echo "alloc ours-in-caption-frames $(value beam_demo ours-in-caption-frames)"
+echo "alloc ours-other-frames-total $(value beam_demo ours-other-frames-total)"
+echo "alloc all-per-frame $(value beam_demo all-per-frame)"
+echo "alloc empty-all-per-frame $(value beam_empty_scene all-per-frame)"
+echo "alloc empty-ours-per-frame $(value beam_empty_scene ours-per-frame)"
