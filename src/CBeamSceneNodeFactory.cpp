@@ -34,8 +34,9 @@ ISceneNode* CBeamSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, ISceneNod
 
 	ISceneNode* node = new CBeamSceneNode(
 	    parent, Manager, NewBeamId, core::vector3df(), core::vector3df(), NewBeamSize);
-	node->drop(); // the parent holds it
-	return node;
+	node->drop(); // the parent grabbed it in the constructor and holds it
+	// The analyzer cannot see that grab through the virtual addChild().
+	return node; // NOLINT(clang-analyzer-cplusplus.NewDelete)
 }
 
 ISceneNode* CBeamSceneNodeFactory::addSceneNode(const c8* typeName, ISceneNode* parent)

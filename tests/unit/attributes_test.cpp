@@ -76,8 +76,8 @@ protected:
 	{
 		auto* beam =
 		    new scene::CBeamSceneNode(Smgr->getRootSceneNode(), Smgr, id, start, end, size);
-		beam->drop();
-		return beam;
+		beam->drop(); // the root grabbed it in the constructor
+		return beam;  // NOLINT(clang-analyzer-cplusplus.NewDelete): held by the root
 	}
 
 	scene::CBeamSceneNode* addDemoBeam() { return addBeam(DemoStart, DemoEnd, DemoSize, 666); }
