@@ -1,0 +1,135 @@
+// Draws fixed beam scenes with the OpenGL driver in a real window and reads
+// the pixels back, plus image comparison against committed references.
+#ifndef BEAM_RENDER_HARNESS_H_INCLUDED
+#define BEAM_RENDER_HARNESS_H_INCLUDED
+
+#include <gtest/gtest.h>
+#include <irrlicht.h>
+
+#include <string>
+#include <vector>
+
+namespace beamrender
+{
+
+using namespace irr;
+
+//! Window size of every scene: square, so one pixel is as wide as it is high.
+constexpr u32 FrameSize = 256;
+
+//! Clear colour of every frame (the demo's).
+const video::SColor ClearColour(0, 10, 10, 100);
+
+//! An RGB image, rows from the top of the window down.
+struct SImage
+{
+	u32 Width = 0;
+	u32 Height = 0;
+	std::vector<u8> Rgb;
+
+	const u8* at(u32 x, u32 y) const { return &Rgb[(static_cast<size_t>(y) * Width + x) * 3]; }
+	u8* at(u32 x, u32 y) { return &Rgb[(static_cast<size_t>(y) * Width + x) * 3]; }
+	bool hasColour(u32 x, u32 y, u32 r, u32 g, u32 b) const
+	{
+		const u8* p = at(x, y);
+		return p[0] == r && p[1] == g && p[2] == b;
+	}
+	bool isClear(u32 x, u32 y) const
+	{
+		return hasColour(x, y, ClearColour.getRed(), ClearColour.getGreen(), ClearColour.getBlue());
+	}
+};
+
+//! One beam in front of the fixed camera.
+struct SBeamScene
+{
+	const char* Name;
+	core::vector3df Start;
+	core::vector3df End;
+	f32 Size;
+	u32 DebugData;
+};
+
+//! The OpenGL device shared by all tests: one window, created once.
+class CRenderWindow
+{
+public:
+	//! Creates the window; null when no OpenGL device can be had.
+	static CRenderWindow* create();
+	~CRenderWindow();
+	CRenderWindow(const CRenderWindow&) = delete;
+	CRenderWindow& operator=(const CRenderWindow&) = delete;
+
+	IrrlichtDevice* device() const { return Device; }
+	video::IVideoDriver* driver() const { return Device->getVideoDriver(); }
+
+	//! Clears the scene and sets up the fixed camera and the given beam.
+	/** Returns the beam node, owned by the scene. */
+	scene::ISceneNode* setScene(const SBeamScene& scene);
+
+	//! Draws one frame of the current scene and returns the back buffer as drawn.
+	/** The pixels are read before the buffers are swapped. */
+	SImage drawFrame();
+
+	//! Reads what the window shows on the X server (after a frame was presented).
+	SImage readWindow();
+
+	//! Window pixel (x to the right, y down, pixel centres at .5) of a world point.
+	core::vector2df project(const core::vector3df& world) const;
+
+	//! Number of bits per colour channel of the window's frame buffer.
+	s32 redBits() const;
+
+private:
+	explicit CRenderWindow(IrrlichtDevice* device);
+
+	IrrlichtDevice* Device;
+	video::ITexture* Texture = nullptr;
+	scene::ICameraSceneNode* Camera = nullptr;
+};
+
+//! The result of comparing two images of the same size.
+struct SImageDifference
+{
+	bool SameSize = false;
+	//! Largest difference of one channel of one pixel, 0-255.
+	u32 MaxChannel = 0;
+	//! Mean difference over all channels of all pixels.
+	f64 Mean = 0;
+	//! Pixels with any channel different.
+	u32 PixelsDifferent = 0;
+};
+
+//! Tolerances of the reference comparison.
+/** llvmpipe draws the same pixels run to run, so a frame matches its
+reference exactly on the machine that made it; the margins absorb rounding
+changes of another Mesa version. A beam one or two pixels off, or missing,
+moves whole pixels of its bright core and exceeds MaxChannel at once, even
+when the thin beam changes too few pixels to move the mean. */
+constexpr u32 MaxChannelTolerance = 24;
+constexpr f64 MeanTolerance = 0.25;
+
+SImageDifference compareImages(const SImage& actual, const SImage& expected);
+//! True when the difference lies within both tolerances.
+bool withinTolerance(const SImageDifference& difference);
+
+//! Path of the committed reference of a scene.
+std::string referencePath(const std::string& name);
+//! Path in the build tree where a scene's frame is written for inspection.
+std::string outputPath(const std::string& name, const char* suffix);
+
+//! Loads a PNG through the engine; empty image when it cannot be read.
+SImage loadImage(video::IVideoDriver* driver, const std::string& path);
+//! Writes a PNG through the engine.
+bool writeImage(video::IVideoDriver* driver, const SImage& image, const std::string& path);
+
+//! Compares a frame with the scene's reference image.
+/** With the environment variable BEAM_UPDATE_REFERENCES=1 the frame is
+written as the new reference instead. On a mismatch the frame and a
+difference image are written into the build tree and named in the message. */
+::testing::AssertionResult matchesReference(
+    video::IVideoDriver* driver, const std::string& name, const SImage& frame);
+
+} // namespace beamrender
+
+#endif
