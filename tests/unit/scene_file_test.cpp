@@ -397,4 +397,56 @@ TEST_F(BeamSceneFile, MalformedValuesLoadAsFiniteBeams)
 	}
 }
 
+TEST(BeamNodeFactory, CreatesBeamsOnlyBelowTheGivenParentOrTheRoot)
+{
+	SIrrlichtCreationParameters params;
+	params.DriverType = video::EDT_NULL;
+	params.LoggingLevel = ELL_WARNING;
+	IrrlichtDevice* device = createDeviceEx(params);
+	ASSERT_NE(device, nullptr);
+	scene::ISceneManager* smgr = device->getSceneManager();
+	scene::ISceneNode* root = smgr->getRootSceneNode();
+
+	auto* factory = new scene::CBeamSceneNodeFactory(smgr);
+	const u32 factories = smgr->getRegisteredSceneNodeFactoryCount();
+	smgr->registerSceneNodeFactory(factory);
+	factory->drop();
+	EXPECT_EQ(smgr->getRegisteredSceneNodeFactoryCount(), factories + 1);
+	EXPECT_EQ(factory->getReferenceCount(), 1); // the manager's
+
+	// Through the manager, by name, with no parent: a beam on the root, held by it alone.
+	scene::ISceneNode* onRoot = smgr->addSceneNode("beam");
+	ASSERT_NE(onRoot, nullptr);
+	EXPECT_EQ(onRoot->getType(), scene::ESNT_BEAM);
+	EXPECT_EQ(onRoot->getParent(), root);
+	EXPECT_EQ(onRoot->getReferenceCount(), 1);
+	auto* beam = static_cast<scene::CBeamSceneNode*>(onRoot);
+	EXPECT_FLOAT_EQ(beam->getSize(), 1.f);
+	EXPECT_EQ(beam->getPosition(), core::vector3df(0.f, 0.f, 0.f));
+	EXPECT_EQ(beam->getEndPosition(), core::vector3df(0.f, 0.f, 0.f));
+
+	scene::ISceneNode* holder = smgr->addEmptySceneNode();
+	scene::ISceneNode* held = factory->addSceneNode(scene::ESNT_BEAM, holder);
+	ASSERT_NE(held, nullptr);
+	EXPECT_EQ(held->getParent(), holder);
+	EXPECT_EQ(held->getReferenceCount(), 1);
+
+	EXPECT_EQ(factory->addSceneNode(scene::ESNT_CUBE), nullptr);
+	EXPECT_EQ(factory->addSceneNode("cube"), nullptr);
+	EXPECT_EQ(factory->addSceneNode(static_cast<const c8*>(nullptr)), nullptr);
+	EXPECT_EQ(root->getChildren().size(), 2u); // the first beam and the holder
+
+	// The manager asks every factory for the name of a type: only the beam's is ours.
+	EXPECT_EQ(factory->getCreatableSceneNodeTypeCount(), 1u);
+	EXPECT_EQ(factory->getCreateableSceneNodeType(0), scene::ESNT_BEAM);
+	EXPECT_EQ(factory->getCreateableSceneNodeType(1), scene::ESNT_UNKNOWN);
+	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(0u), "beam");
+	EXPECT_EQ(factory->getCreateableSceneNodeTypeName(1u), nullptr);
+	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(scene::ESNT_BEAM), "beam");
+	EXPECT_EQ(factory->getCreateableSceneNodeTypeName(scene::ESNT_CUBE), nullptr);
+	EXPECT_STREQ(smgr->getSceneNodeTypeName(scene::ESNT_CUBE), "cube");
+
+	device->drop();
+}
+
 } // end anonymous namespace
