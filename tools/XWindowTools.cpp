@@ -406,6 +406,44 @@ bool XConnection::hasFocus(WindowId window) const
 	return focused == window;
 }
 
+bool XConnection::unfocus() const
+{
+	if (!Handle)
+		return false;
+	ErrorTrap trap(display(Handle));
+	// The root window itself: with PointerRoot the window under the pointer
+	// would have the focus.
+	XSetInputFocus(display(Handle), DefaultRootWindow(display(Handle)), RevertToNone, CurrentTime);
+	return trap.ok();
+}
+
+bool XConnection::watchCaption(WindowId window) const
+{
+	if (!Handle)
+		return false;
+	ErrorTrap trap(display(Handle));
+	XSelectInput(display(Handle), window, PropertyChangeMask);
+	return trap.ok();
+}
+
+unsigned XConnection::takeCaptionWrites(WindowId window) const
+{
+	if (!Handle)
+		return 0;
+	Display* dpy = display(Handle);
+	XSync(dpy, False);
+	unsigned writes = 0;
+	while (XPending(dpy) > 0)
+	{
+		XEvent event{};
+		XNextEvent(dpy, &event);
+		if (event.type == PropertyNotify && event.xproperty.window == window &&
+		    event.xproperty.atom == XA_WM_NAME && event.xproperty.state == PropertyNewValue)
+			++writes;
+	}
+	return writes;
+}
+
 bool XConnection::close(WindowId window) const
 {
 	if (!Handle)

@@ -85,6 +85,15 @@ public:
 	bool focus(WindowId window, double timeoutSeconds = 5.0) const;
 	//! Whether the window has the input focus.
 	bool hasFocus(WindowId window) const;
+	//! Moves the input focus to the root window, away from every program.
+	bool unfocus() const;
+
+	//! Starts counting writes of the window's caption (WM_NAME), also those
+	//! that leave the text as it was. Meant for one watched window per
+	//! connection: events of other windows are dropped.
+	bool watchCaption(WindowId window) const;
+	//! Caption writes of the watched window since the last call.
+	unsigned takeCaptionWrites(WindowId window) const;
 	//! Sends the window a WM_PROTOCOLS / WM_DELETE_WINDOW client message, as a
 	//! window manager does when the user closes it.
 	bool close(WindowId window) const;
