@@ -1,0 +1,265 @@
+// The beam's camera-facing geometry, drawn through render() with a real
+// camera, and the geometry functions on their own.
+#include <gtest/gtest.h>
+
+#include "BeamGeometry.h"
+#include "BeamTestScene.h"
+#include "CBeamSceneNode.h"
+
+#include <string>
+
+using namespace irr;
+using beamtest::isNear;
+using core::vector3df;
+
+namespace
+{
+
+std::string str(const vector3df& v)
+{
+	return "(" + std::to_string(v.X) + ", " + std::to_string(v.Y) + ", " + std::to_string(v.Z) +
+	       ")";
+}
+
+#define EXPECT_VEC_NEAR(actual, expected)                                                          \
+	EXPECT_TRUE(isNear((actual), (expected))) << str(actual) << " is not near " << str(expected)
+
+// The standard view: camera at the origin looking along +z, up +y, a symmetric
+// perspective; the beam starts at (0, 0, 10), thickness 2. Then S = (1, 0, 0),
+// T = (0, -1, 0) and every normal is (0, 0, -1).
+const vector3df StandardStart(0, 0, 10);
+const vector3df StandardS(1, 0, 0);
+const vector3df StandardT(0, -1, 0);
+
+struct StripCase
+{
+	const char* Name;
+	vector3df EndPosition;
+	vector3df R; // strip offset: vertex 5 - vertex 4 is 2 R
+};
+
+class BeamGeometryStandardView : public ::testing::TestWithParam<StripCase>
+{
+protected:
+	beamtest::CBeamRenderScene Scene;
+};
+
+TEST_P(BeamGeometryStandardView, CapsFaceTheCameraAndTheStripLiesAcrossTheBeam)
+{
+	const StripCase& c = GetParam();
+	scene::CBeamSceneNode* beam = Scene.addBeam(StandardStart, StandardStart + c.EndPosition, 2.f);
+	ASSERT_TRUE(Scene.renderBeam(beam));
+	const video::S3DVertex* v = beam->getVertices();
+
+	const vector3df p = StandardStart;
+	const vector3df e = StandardStart + c.EndPosition;
+	const vector3df& s = StandardS;
+	const vector3df& t = StandardT;
+	const vector3df expected[12] = {p + s + t, p + s - t, p - s - t, p - s + t, p - c.R, p + c.R,
+	    e - c.R, e + c.R, e + s + t, e + s - t, e - s - t, e - s + t};
+	for (u32 i = 0; i < 12; ++i)
+	{
+		SCOPED_TRACE(i);
+		EXPECT_VEC_NEAR(v[i].Pos, expected[i]);
+		EXPECT_VEC_NEAR(v[i].Normal, vector3df(0, 0, -1));
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BeamGeometryStandardView,
+    ::testing::Values(StripCase{"Right", {5, 0, 0}, {0, -1, 0}},
+        StripCase{"Up", {0, 5, 0}, {1, 0, 0}},
+        StripCase{"UpRight", {5, 5, 0}, {0.70710678f, -0.70710678f, 0}},
+        StripCase{"Left", {-5, 0, 0}, {0, 1, 0}}, StripCase{"Down", {0, -5, 0}, {-1, 0, 0}},
+        StripCase{"ZeroLength", {0, 0, 0}, {0, -1, 0}}),
+    [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.Name); });
+
+TEST(BeamGeometryStandardViewTable, RightwardBeamVerticesAsNumbers)
+{
+	beamtest::CBeamRenderScene scene;
+	scene::CBeamSceneNode* beam = scene.addBeam(StandardStart, vector3df(5, 0, 10), 2.f);
+	ASSERT_TRUE(scene.renderBeam(beam));
+	const vector3df expected[12] = {{1, -1, 10}, {1, 1, 10}, {-1, 1, 10}, {-1, -1, 10}, {0, 1, 10},
+	    {0, -1, 10}, {5, 1, 10}, {5, -1, 10}, {6, -1, 10}, {6, 1, 10}, {4, 1, 10}, {4, -1, 10}};
+	for (u32 i = 0; i < 12; ++i)
+		EXPECT_VEC_NEAR(beam->getVertices()[i].Pos, expected[i]) << "vertex " << i;
+}
+
+TEST(BeamGeometryStandardViewTable, DiagonalStripAsNumbers)
+{
+	beamtest::CBeamRenderScene scene;
+	scene::CBeamSceneNode* beam = scene.addBeam(StandardStart, vector3df(5, 5, 10), 2.f);
+	ASSERT_TRUE(scene.renderBeam(beam));
+	const vector3df expected[4] = {{-0.7071f, 0.7071f, 10}, {0.7071f, -0.7071f, 10},
+	    {4.2929f, 5.7071f, 10}, {5.7071f, 4.2929f, 10}};
+	for (u32 i = 0; i < 4; ++i)
+		EXPECT_VEC_NEAR(beam->getVertices()[4 + i].Pos, expected[i]) << "vertex " << 4 + i;
+}
+
+struct AlongUpCase
+{
+	const char* Name;
+	vector3df Up;
+	vector3df S, T;
+};
+
+class BeamGeometryAlongUp : public ::testing::TestWithParam<AlongUpCase>
+{
+};
+
+// The camera looks along its up vector: the side comes from the up vector with
+// x and y exchanged.
+TEST_P(BeamGeometryAlongUp, CapsUseTheExchangedUpVector)
+{
+	const AlongUpCase& c = GetParam();
+	beamtest::CBeamRenderScene scene;
+	beamtest::aimCamera(scene.Camera, vector3df(0, 0, 0), vector3df(0, 5, 0), c.Up);
+	const vector3df p(0, 10, 0);
+	const vector3df e(5, 10, 0);
+	scene::CBeamSceneNode* beam = scene.addBeam(p, e, 2.f);
+	ASSERT_TRUE(scene.renderBeam(beam));
+	const video::S3DVertex* v = beam->getVertices();
+
+	const vector3df caps[8] = {p + c.S + c.T, p + c.S - c.T, p - c.S - c.T, p - c.S + c.T,
+	    e + c.S + c.T, e + c.S - c.T, e - c.S - c.T, e - c.S + c.T};
+	for (u32 i = 0; i < 4; ++i)
+	{
+		EXPECT_VEC_NEAR(v[i].Pos, caps[i]) << "vertex " << i;
+		EXPECT_VEC_NEAR(v[8 + i].Pos, caps[4 + i]) << "vertex " << 8 + i;
+	}
+	for (u32 i = 0; i < 12; ++i)
+		EXPECT_VEC_NEAR(v[i].Normal, vector3df(0, -1, 0)) << "normal " << i;
+
+	scene::beam::SCameraFrame frame;
+	ASSERT_TRUE(
+	    scene::beam::buildCameraFrame(vector3df(0, 0, 0), vector3df(0, 5, 0), c.Up, 1.f, frame));
+	EXPECT_VEC_NEAR(frame.S, c.S);
+	EXPECT_VEC_NEAR(frame.T, c.T);
+	EXPECT_VEC_NEAR(frame.View, vector3df(0, 1, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BeamGeometryAlongUp,
+    ::testing::Values(AlongUpCase{"UnitUp", {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
+        AlongUpCase{"LongUp", {0, 2.5f, 0}, {1, 0, 0}, {0, 0, 1}},
+        AlongUpCase{"Reversed", {0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}),
+    [](const ::testing::TestParamInfo<AlongUpCase>& info) { return std::string(info.param.Name); });
+
+TEST(BeamCameraFrame, StandardViewAndThicknessSigns)
+{
+	struct
+	{
+		f32 HalfSize;
+		vector3df S, T;
+	} cases[] = {{1.f, {1, 0, 0}, {0, -1, 0}}, {2.5f, {2.5f, 0, 0}, {0, -2.5f, 0}},
+	    {0.f, {0, 0, 0}, {0, 0, 0}}, {-1.f, {-1, 0, 0}, {0, -1, 0}}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.HalfSize);
+		scene::beam::SCameraFrame frame;
+		ASSERT_TRUE(scene::beam::buildCameraFrame(
+		    vector3df(0, 0, 0), vector3df(0, 0, 7), vector3df(0, 1, 0), c.HalfSize, frame));
+		EXPECT_VEC_NEAR(frame.View, vector3df(0, 0, 1));
+		EXPECT_VEC_NEAR(frame.S, c.S);
+		EXPECT_VEC_NEAR(frame.T, c.T);
+	}
+}
+
+TEST(BeamDirectionAngle, ClockwiseFromPlusXInDegrees)
+{
+	struct
+	{
+		f32 X, Y;
+		f64 Degrees;
+	} cases[] = {{1, 0, 0}, {-1, 0, 180}, {0, -1, 90}, {0, 1, 270}, {1, 1, 315}, {1, -1, 45},
+	    {-1, -1, 135}, {-1, 1, 225}, {3, 4, 306.8699}, {0, 0, 0}, {-0.f, 0, 0}, {5, 0, 0},
+	    {-2, 0, 180}, {0, 3, 270}, {0, -0.5f, 90}, {1e-18f, 1e-18f, 315}, {1e20f, -1e20f, 45},
+	    {-1e-30f, 3e-30f, 251.5651}};
+	for (const auto& c : cases)
+	{
+		const f64 angle = scene::beam::getDirectionAngle(c.X, c.Y);
+		EXPECT_NEAR(angle, c.Degrees, 1e-4) << "(" << c.X << ", " << c.Y << ")";
+		EXPECT_GE(angle, 0.0);
+		EXPECT_LT(angle, 360.0);
+	}
+}
+
+TEST(BeamScreenDirection, ProjectsBothEndsAndTakesZeroWAsOne)
+{
+	const core::matrix4 proj = beamtest::symmetricProjection();
+	const core::matrix4 view; // identity: eye space is world space
+	// Both ends in front: the difference of their device coordinates.
+	const core::vector2df d =
+	    scene::beam::getScreenDirection(proj, view, vector3df(0, 0, 10), vector3df(5, 5, 10));
+	EXPECT_NEAR(d.X, 0.5f, 1e-5f);
+	EXPECT_NEAR(d.Y, 0.5f, 1e-5f);
+	// An end in the camera's plane has w = 0: its x and y are used undivided.
+	const core::vector2df flat =
+	    scene::beam::getScreenDirection(proj, view, vector3df(2, 3, 0), vector3df(0, 0, 5));
+	EXPECT_NEAR(flat.X, -2.f, 1e-5f);
+	EXPECT_NEAR(flat.Y, -3.f, 1e-5f);
+}
+
+TEST(BeamStripOffset, TurnsTClockwiseByTheScreenAngle)
+{
+	scene::beam::SCameraFrame frame;
+	ASSERT_TRUE(scene::beam::buildCameraFrame(
+	    vector3df(0, 0, 0), vector3df(0, 0, 1), vector3df(0, 1, 0), 1.f, frame));
+	const vector3df tCrossV = frame.T.crossProduct(frame.View);
+	const vector3df vCrossT = frame.View.crossProduct(frame.T);
+	struct
+	{
+		core::vector2df D;
+		vector3df R;
+	} cases[] = {{{1, 0}, frame.T}, {{0, -1}, tCrossV}, {{-1, 0}, -frame.T}, {{0, 1}, vCrossT},
+	    {{3, 3}, {0.70710678f, -0.70710678f, 0}}, {{0, 0}, frame.T}};
+	for (const auto& c : cases)
+		EXPECT_VEC_NEAR(scene::beam::getStripOffset(frame, c.D), c.R)
+		    << "d = (" << c.D.X << ", " << c.D.Y << ")";
+}
+
+// A frustum whose near plane is z = 1 (outside where z < 1) and whose other
+// planes lie far away from the segments below.
+scene::SViewFrustum nearPlaneFrustum()
+{
+	scene::SViewFrustum frustum;
+	frustum.planes[scene::SViewFrustum::VF_FAR_PLANE].setPlane(vector3df(0, 0, 1), -1000.f);
+	frustum.planes[scene::SViewFrustum::VF_NEAR_PLANE].setPlane(vector3df(0, 0, -1), 1.f);
+	frustum.planes[scene::SViewFrustum::VF_LEFT_PLANE].setPlane(vector3df(-1, 0, 0), -1000.f);
+	frustum.planes[scene::SViewFrustum::VF_RIGHT_PLANE].setPlane(vector3df(1, 0, 0), -1000.f);
+	frustum.planes[scene::SViewFrustum::VF_BOTTOM_PLANE].setPlane(vector3df(0, -1, 0), -1000.f);
+	frustum.planes[scene::SViewFrustum::VF_TOP_PLANE].setPlane(vector3df(0, 1, 0), -1000.f);
+	return frustum;
+}
+
+struct ClipCase
+{
+	const char* Name;
+	vector3df A, B;
+	vector3df ClippedA, ClippedB;
+	bool Moved;
+};
+
+class BeamClipLine : public ::testing::TestWithParam<ClipCase>
+{
+};
+
+TEST_P(BeamClipLine, MovesEndsOutsideAPlaneOntoIt)
+{
+	const ClipCase& c = GetParam();
+	vector3df a = c.A;
+	vector3df b = c.B;
+	EXPECT_EQ(scene::beam::clipLineToFrustum(nearPlaneFrustum(), a, b), c.Moved);
+	EXPECT_VEC_NEAR(a, c.ClippedA);
+	EXPECT_VEC_NEAR(b, c.ClippedB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BeamClipLine,
+    ::testing::Values(ClipCase{"EndBehind", {0, 0, 5}, {0, 0, -5}, {0, 0, 5}, {0, 0, 1}, true},
+        ClipCase{"StartBehind", {0, 0, -5}, {2, 0, 5}, {1.2f, 0, 1}, {2, 0, 5}, true},
+        ClipCase{"BothBehindTheSamePlane", {0, 0, -1}, {0, 0, -3}, {0, 0, 1}, {0, 0, 1}, true},
+        ClipCase{"BothInside", {0, 0, 1}, {3, 4, 900}, {0, 0, 1}, {3, 4, 900}, false},
+        ClipCase{
+            "WithinTolerance", {0, 0, 1 - 5e-7f}, {0, 0, 2}, {0, 0, 1 - 5e-7f}, {0, 0, 2}, false},
+        ClipCase{"BeyondFarAndNear", {0, 0, 2000}, {0, 0, -100}, {0, 0, 1000}, {0, 0, 1}, true}),
+    [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.Name); });
+
+} // end anonymous namespace
