@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ struct SBeamScene
 	f32 Size;
 	u32 DebugData;
 };
+
+//! Names a scene in test output.
+inline void PrintTo(const SBeamScene& scene, std::ostream* out)
+{
+	*out << scene.Name;
+}
 
 //! The OpenGL device shared by all tests: one window, created once.
 class CRenderWindow

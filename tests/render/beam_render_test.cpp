@@ -236,8 +236,7 @@ class BeamRender : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		if (!Window)
-			GTEST_SKIP() << "no OpenGL window: run under an X server (xvfb-run)";
+		ASSERT_NE(Window, nullptr) << "no OpenGL window: run under an X server (xvfb-run)";
 	}
 
 	static SImage draw(const SBeamScene& scene)
@@ -623,12 +622,9 @@ INSTANTIATE_TEST_SUITE_P(AllScenes, BeamReferences, ::testing::ValuesIn(AllScene
 
 TEST_F(BeamRender, ReferenceComparisonCatchesAMissingOrShiftedThinBeam)
 {
-	const SImage reference = loadImage(Window->driver(), referencePath(Thin.Name));
-	ASSERT_FALSE(reference.Rgb.empty()) << "no reference " << referencePath(Thin.Name);
-
-	const SImageDifference same = compareImages(draw(Thin), reference);
-	EXPECT_TRUE(withinTolerance(same));
-	std::printf("thin beam as drawn: max %u, mean %.4f\n", same.MaxChannel, same.Mean);
+	// The thin beam as drawn stands for its reference image here, so that
+	// rewriting the references does not change what this test sees.
+	const SImage reference = draw(Thin);
 
 	Window->setScene(Thin)->setVisible(false);
 	const SImageDifference missing = compareImages(Window->drawFrame(), reference);
@@ -637,7 +633,7 @@ TEST_F(BeamRender, ReferenceComparisonCatchesAMissingOrShiftedThinBeam)
 	std::printf("thin beam missing: max %u, mean %.4f, %u pixels differ\n", missing.MaxChannel,
 	    missing.Mean, missing.PixelsDifferent);
 
-	// Two pixels up, at right angles to the beam as near as makes no difference.
+	// Moved up, at right angles to the beam as near as makes no difference.
 	const f32 pixelsPerUnit = 0.5f * FrameSize / (Thin.Start.Z * std::tan(core::PI / 6));
 	for (const f32 pixels : {1.f, 2.f, -2.f})
 	{
@@ -647,8 +643,8 @@ TEST_F(BeamRender, ReferenceComparisonCatchesAMissingOrShiftedThinBeam)
 		const SImageDifference moved = compareImages(draw(shifted), reference);
 		EXPECT_FALSE(withinTolerance(moved)) << "beam moved by " << pixels << " pixels: max "
 		                                     << moved.MaxChannel << ", mean " << moved.Mean;
-		std::printf("thin beam moved by %g pixels: max %u, mean %.4f\n", pixels, moved.MaxChannel,
-		    moved.Mean);
+		std::printf("thin beam moved by %g pixels: max %u, mean %.4f, %u pixels differ\n", pixels,
+		    moved.MaxChannel, moved.Mean, moved.PixelsDifferent);
 	}
 }
 
