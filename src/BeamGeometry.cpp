@@ -31,27 +31,28 @@ bool isFinite(const core::vector3df& v)
 	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
 }
 
-//! An end of the segment being clipped, kept in locals while clipping.
-struct SEnd
+//! Moves the end (ex, ey, ez) onto the plane with normal (nx, ny, nz) along
+//! the line from a to b, when the crossing is a finite point.
+/** aDistance is the plane's distance of a. Inlined into the clipping loop
+so that both ends stay in registers. */
+inline __attribute__((always_inline)) bool moveOntoPlane(f32 nx, f32 ny, f32 nz, f32 aDistance,
+    f32 ax, f32 ay, f32 az, f32 bx, f32 by, f32 bz, f32& ex, f32& ey, f32& ez)
 {
-	f32 X, Y, Z;
-};
-
-//! Moves end onto the plane (n, dist) along the line from a to b, when that is a finite point.
-/** aDistance is n.a + dist. */
-bool moveOntoPlane(f32 nx, f32 ny, f32 nz, f32 aDistance, const SEnd& a, const SEnd& b, SEnd& end)
-{
-	const f32 dx = b.X - a.X;
-	const f32 dy = b.Y - a.Y;
-	const f32 dz = b.Z - a.Z;
+	const f32 dx = bx - ax;
+	const f32 dy = by - ay;
+	const f32 dz = bz - az;
 	const f32 along = nx * dx + ny * dy + nz * dz;
 	if (along == 0.f)
 		return false; // parallel: no crossing to move to
 	const f32 t = -aDistance / along;
-	const SEnd crossing = {a.X + dx * t, a.Y + dy * t, a.Z + dz * t};
-	if (!(std::isfinite(crossing.X) && std::isfinite(crossing.Y) && std::isfinite(crossing.Z)))
+	const f32 cx = ax + dx * t;
+	const f32 cy = ay + dy * t;
+	const f32 cz = az + dz * t;
+	if (!(std::isfinite(cx) && std::isfinite(cy) && std::isfinite(cz)))
 		return false;
-	end = crossing;
+	ex = cx;
+	ey = cy;
+	ez = cz;
 	return true;
 }
 
@@ -117,27 +118,28 @@ bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::ve
 {
 	// The ends live in locals while clipping, so that no plane has to read
 	// them back from memory.
-	SEnd first = {a.X, a.Y, a.Z};
-	SEnd second = {b.X, b.Y, b.Z};
+	f32 ax = a.X, ay = a.Y, az = a.Z;
+	f32 bx = b.X, by = b.Y, bz = b.Z;
 	bool moved = false;
 	for (const core::plane3df& plane : frustum.planes)
 	{
 		const f32 nx = plane.Normal.X;
 		const f32 ny = plane.Normal.Y;
 		const f32 nz = plane.Normal.Z;
-		f32 firstDistance = (nx * first.X + ny * first.Y + nz * first.Z) + plane.D;
-		if (firstDistance > ClipTolerance &&
-		    moveOntoPlane(nx, ny, nz, firstDistance, first, second, first))
+		f32 aDistance = (nx * ax + ny * ay + nz * az) + plane.D;
+		if (aDistance > ClipTolerance &&
+		    moveOntoPlane(nx, ny, nz, aDistance, ax, ay, az, bx, by, bz, ax, ay, az))
 		{
 			moved = true;
-			firstDistance = (nx * first.X + ny * first.Y + nz * first.Z) + plane.D;
+			aDistance = (nx * ax + ny * ay + nz * az) + plane.D;
 		}
-		const f32 secondDistance = (nx * second.X + ny * second.Y + nz * second.Z) + plane.D;
-		if (secondDistance > ClipTolerance)
-			moved |= moveOntoPlane(nx, ny, nz, firstDistance, first, second, second);
+		const f32 bDistance = (nx * bx + ny * by + nz * bz) + plane.D;
+		if (bDistance > ClipTolerance &&
+		    moveOntoPlane(nx, ny, nz, aDistance, ax, ay, az, bx, by, bz, bx, by, bz))
+			moved = true;
 	}
-	a.set(first.X, first.Y, first.Z);
-	b.set(second.X, second.Y, second.Z);
+	a.set(ax, ay, az);
+	b.set(bx, by, bz);
 	return moved;
 }
 
