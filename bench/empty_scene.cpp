@@ -1,8 +1,12 @@
 // The demo's device, camera and frame loop without the beam: the reference
-// for the demo's frame rate.
+// for the demo's frame rate. With the argument "billboard" the scene also
+// holds one engine billboard of the beam's thickness and length, with the
+// beam's texture and material type: the cost of drawing any transparent
+// textured quad of that size, for comparison.
 #include <irrlicht.h>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace irr;
 
@@ -23,8 +27,9 @@ constexpr s32 CaptionPeriod = 100;
 
 } // end anonymous namespace
 
-int main()
+int main(int argc, char** argv)
 {
+	const bool billboard = argc > 1 && std::strcmp(argv[1], "billboard") == 0;
 	IrrlichtDevice* device =
 	    createDevice(DriverType, core::dimension2d<u32>(WindowWidth, WindowHeight), ColourBits,
 	        FullScreen, StencilBuffer, VerticalSync, nullptr);
@@ -39,6 +44,15 @@ int main()
 	scene::ISceneManager* smgr = device->getSceneManager();
 	// The demo's camera, and nothing else in the scene.
 	smgr->addCameraSceneNodeFPS(nullptr, 100.f, 0.5f, -1, nullptr, 0, false, 0.f, false);
+	if (billboard)
+	{
+		// Halfway along the demo's beam, as wide and as long as it is.
+		scene::ISceneNode* node = smgr->addBillboardSceneNode(
+		    nullptr, core::dimension2d<f32>(10.f, 300.f), core::vector3df(25.f, 10.f, 150.f));
+		node->setMaterialFlag(video::EMF_LIGHTING, false);
+		node->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+		node->setMaterialTexture(0, driver->getTexture("beam.png"));
+	}
 
 	s32 frames = 0;
 	while (device->run())

@@ -48,6 +48,11 @@ fr=$(get demo fps-ratio)
 sd=$(get demo startup-demo)
 se=$(get demo startup-empty)
 sr=$(get demo startup-ratio)
+fb=$(get demo fps-billboard)
+fbr=$(get demo fps-billboard-ratio)
+ssd=$(get demo softpipe-startup-demo)
+sse=$(get demo softpipe-startup-empty)
+ssr=$(get demo softpipe-startup-ratio)
 other=$(get alloc ours-other-frames-total)
 frames=$(get alloc frames)
 cframes=$(get alloc ours-caption-frames)
@@ -56,7 +61,7 @@ all=$(get alloc all-per-frame)
 eall=$(get alloc empty-all-per-frame)
 
 echo
-echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) cores"
+echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg), on $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), $(nproc) cores"
 row "measure" "ours" "reference" "ratio" "goal" "met?"
 row "--------------------------------------------" "----------" "----------" "-------" "--------------" "----"
 row "render() ns, beam / engine billboard" "$beam" "$billboard" "$r" "<= 1.5" "$(check "$r" le 1.5)"
@@ -64,7 +69,9 @@ row "render() ns, beam / engine billboard" "$beam" "$billboard" "$r" "<= 1.0" "$
 row "render() time, interleaved batches" "-" "-" "$ri" "<= 1.5" "$(check "$ri" le 1.5)"
 row "instructions per render(), callgrind" "$ib" "$ibb" "$(ratio "$ib" "$ibb")" "(information)" "-"
 row "demo FPS / empty scene FPS (llvmpipe)" "$fd" "$fe" "$fr" ">= 0.95" "$(check "$fr" ge 0.95)"
+row "engine billboard scene FPS / empty scene" "$fb" "$fe" "$fbr" "(information)" "-"
 row "ms to first frame, demo / empty window" "$sd" "$se" "$sr" "<= 1.1" "$(check "$sr" le 1.1)"
+row "the same under softpipe (no shader JIT)" "$ssd" "$sse" "$ssr" "(information)" "-"
 row "our allocations, $frames frames w/o caption" "$other" "0" "-" "0" "$(check "$other" le 0)"
 row "our allocations per caption frame" "$(ratio "$incaption" "$cframes")" "-" "-" "(caption only)" "-"
 row "all allocations per frame, whole process" "$all" "$eall" "$(ratio "$all" "$eall")" "(information)" "-"

@@ -9,6 +9,10 @@
 # SECONDS, and its frame rate is read from the caption that the loop
 # rewrites every 100th frame ("... FPS: N"); the window is then closed with
 # WM_DELETE_WINDOW. The medians and their ratio demo / empty are printed.
+# A third program takes its turn in each round: the empty scene with one
+# engine billboard of the beam's size, texture and material type
+# ("beam_empty_scene billboard"), which shows what drawing any transparent
+# textured quad costs the OpenGL driver, beside what the beam costs.
 #
 # Start-up: beam_first_frame starts the program, focuses its window as soon
 # as it is viewable, and polls one pixel near the window's corner with
@@ -16,7 +20,10 @@
 # time from fork() to then is the time to the first drawn frame. The demo
 # and beam_empty_window (the same window, cleared, nothing drawn) alternate,
 # ROUNDS times each; medians and the ratio demo / empty are printed. The
-# demo is run unchanged; everything is seen from outside.
+# demo is run unchanged; everything is seen from outside. The same pair is
+# timed once more under GALLIUM_DRIVER=softpipe, Mesa's rasteriser without a
+# shader compiler: llvmpipe compiles its shaders for the first textured,
+# blended draw, which the empty window never makes.
 #
 # Usage: scripts/measure-demo.sh [build-dir] [rounds] [seconds]
 # Prints "demo <measure> <value>" lines.
@@ -59,9 +66,9 @@ done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# fps <program>: runs it focused for the set time, prints its last caption's FPS.
+# fps <program> [argument]: runs it focused for the set time, prints its last caption's FPS.
 fps() {
-	(cd "$bin" && exec "./$1" >"$work/$1.log" 2>&1) &
+	(cd "$bin" && exec "./$1" "${@:2}" >"$work/$1.log" 2>&1) &
 	app=$!
 	local id
 	id=$("$xw" wait --pid "$app" --timeout 10)
@@ -87,28 +94,44 @@ startup() {
 
 : >"$work/fps.demo"
 : >"$work/fps.empty"
+: >"$work/fps.billboard"
 : >"$work/start.demo"
 : >"$work/start.empty"
+: >"$work/soft.demo"
+: >"$work/soft.empty"
 for _ in $(seq "$rounds"); do
 	fps beam_demo >>"$work/fps.demo"
 	fps beam_empty_scene >>"$work/fps.empty"
+	fps beam_empty_scene billboard >>"$work/fps.billboard"
 done
 for _ in $(seq "$rounds"); do
 	startup beam_demo >>"$work/start.demo"
 	startup beam_empty_window >>"$work/start.empty"
 done
+for _ in $(seq "$rounds"); do
+	GALLIUM_DRIVER=softpipe startup beam_demo >>"$work/soft.demo"
+	GALLIUM_DRIVER=softpipe startup beam_empty_window >>"$work/soft.empty"
+done
 
 fd=$(median <"$work/fps.demo")
 fe=$(median <"$work/fps.empty")
+fb=$(median <"$work/fps.billboard")
 sd=$(median <"$work/start.demo")
 se=$(median <"$work/start.empty")
 [ -n "$fd" ] && [ -n "$fe" ] && [ -n "$sd" ] && [ -n "$se" ] ||
 	{ echo "measure-demo: a run gave no figure" >&2; exit 1; }
-echo "demo fps-all $(tr '\n' ' ' <"$work/fps.demo")/ $(tr '\n' ' ' <"$work/fps.empty")"
+echo "demo fps-all $(tr '\n' ' ' <"$work/fps.demo")/ $(tr '\n' ' ' <"$work/fps.empty")/ $(tr '\n' ' ' <"$work/fps.billboard")"
 echo "demo fps-demo $fd"
 echo "demo fps-empty $fe"
 awk -v a="$fd" -v b="$fe" 'BEGIN { printf "demo fps-ratio %.3f\n", a / b }'
+echo "demo fps-billboard $fb"
+awk -v a="$fb" -v b="$fe" 'BEGIN { printf "demo fps-billboard-ratio %.3f\n", a / b }'
 echo "demo startup-all $(tr '\n' ' ' <"$work/start.demo")/ $(tr '\n' ' ' <"$work/start.empty")"
 echo "demo startup-demo $sd"
 echo "demo startup-empty $se"
 awk -v a="$sd" -v b="$se" 'BEGIN { printf "demo startup-ratio %.3f\n", a / b }'
+ssd=$(median <"$work/soft.demo")
+sse=$(median <"$work/soft.empty")
+echo "demo softpipe-startup-demo $ssd"
+echo "demo softpipe-startup-empty $sse"
+awk -v a="$ssd" -v b="$sse" 'BEGIN { printf "demo softpipe-startup-ratio %.3f\n", a / b }'
