@@ -9,7 +9,7 @@
 # usage: scripts/reliability-bad-texture.sh [--build DIR] [CASE...]
 # (default: every case; the names are printed by --list)
 set -uo pipefail
-# shellcheck source=reliability-common.sh
+# shellcheck source-path=SCRIPTDIR source=reliability-common.sh
 . "$(dirname "$0")/reliability-common.sh"
 if [ "${1:-}" = --list ]; then
 	set -- --build "${BEAM_BUILD_DIR:-build}" --list
@@ -65,7 +65,7 @@ make_case()
 # run_case NAME: one broken texture; prints one line and returns non-zero on failure.
 run_case()
 {
-	local name=$1 dir=$REL_TMP/$1 log pid win first problem= frames said
+	local name=$1 dir=$REL_TMP/$1 log pid win first problem="" frames said
 	mkdir -p "$dir"
 	make_case "$name" "$dir" || rel_die "unknown case $name"
 	log=$dir/demo.log
@@ -110,7 +110,7 @@ run_case()
 # has no server; it must fail within 10 s and say why on standard error.
 no_display()
 {
-	local name=$1 dir=$REL_TMP/$1 rc=0 problem= want n
+	local name=$1 dir=$REL_TMP/$1 rc=0 problem="" want n
 	mkdir -p "$dir"
 	if [ "$name" = no-display ]; then
 		want='no X display'

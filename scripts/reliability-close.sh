@@ -12,7 +12,7 @@
 #   drawing     focused, closed 0.1-3 s later while frames are drawn.
 # REL_SEED=N repeats the random delays of an earlier run (its seed is printed).
 set -uo pipefail
-# shellcheck source=reliability-common.sh
+# shellcheck source-path=SCRIPTDIR source=reliability-common.sh
 . "$(dirname "$0")/reliability-common.sh"
 rel_args "$@"
 set -- "${REL_ARGS[@]}"

@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # sets variables for the scripts that source it
 # Sourced by the reliability scripts: the build folder, a private X server,
 # starting the demo, finding, focusing and closing its window, and waiting
 # for its exit.

@@ -12,7 +12,7 @@
 # REL_VG_OPTIONS adds valgrind options (e.g. --gen-suppressions=all);
 # REL_KEEP=1 keeps the log.
 set -uo pipefail
-# shellcheck source=reliability-common.sh
+# shellcheck source-path=SCRIPTDIR source=reliability-common.sh
 . "$(dirname "$0")/reliability-common.sh"
 rel_args "$@"
 set -- "${REL_ARGS[@]}"
@@ -94,7 +94,7 @@ records=$(awk '
 ' "$vglog")
 if [ -n "$records" ]; then
 	rel_say "errors memcheck reports (ours: the faulty access or lost allocation is made by our code):"
-	echo "$records" | sed 's/^/  /'
+	while IFS= read -r line; do echo "  $line"; done <<<"$records"
 	echo "$records" | grep -q '^ours' && failures+=("errors in our code")
 fi
 if [ "$REL_RC" != 0 ]; then

@@ -16,7 +16,7 @@
 # - resident memory varies by more than REL_RSS_LIMIT KiB (default 1024)
 #   after the first 1000 frames.
 set -uo pipefail
-# shellcheck source=reliability-common.sh
+# shellcheck source-path=SCRIPTDIR source=reliability-common.sh
 . "$(dirname "$0")/reliability-common.sh"
 rel_args "$@"
 set -- "${REL_ARGS[@]}"
