@@ -304,11 +304,10 @@ TEST_P(BeamScenes, CapsAreCentredOnTheProjectedEnds)
 		core::vector2df At;
 		core::vector2df Outward;
 		f32 Half;
-		f32 InnerT; //! a point of the strip near this end, as a fraction of the beam
 	};
 	const SEnd ends[] = {
-	    {"start", beam.P, -beam.Along, beam.HalfP, 0.f},
-	    {"end", beam.E, beam.Along, beam.HalfE, 1.f},
+	    {"start", beam.P, -beam.Along, beam.HalfP},
+	    {"end", beam.E, beam.Along, beam.HalfE},
 	};
 	for (const SEnd& end : ends)
 	{
