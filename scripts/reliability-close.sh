@@ -9,6 +9,7 @@
 #   unfocused   closed 0-1 s after the window appeared, never focused, so
 #               no frame has been drawn (the caption must still be the
 #               start caption);
+#   at-focus    focused and closed at once, around the first frame;
 #   drawing     focused, closed 0.1-3 s later while frames are drawn.
 # REL_SEED=N repeats the random delays of an earlier run (its seed is printed).
 set -uo pipefail
@@ -23,10 +24,10 @@ RANDOM=$seed
 
 rel_start_xvfb
 rel_say "display $DISPLAY, $runs runs, seed $seed"
-modes=(at-map unfocused drawing)
+modes=(at-map unfocused at-focus drawing)
 failed=0
 for ((run = 1; run <= runs; run++)); do
-	mode=${modes[(run - 1) % 3]}
+	mode=${modes[(run - 1) % ${#modes[@]}]}
 	log=$REL_TMP/demo-$run.log
 	rel_start_demo "$REL_BIN" "$log"
 	pid=$REL_PID
@@ -41,6 +42,10 @@ for ((run = 1; run <= runs; run++)); do
 			delay=$(printf '0.%03d' $((RANDOM % 1000)))
 			sleep "$delay"
 			;;
+		at-focus)
+			rel_spy "$win" "$REL_TMP/captions-$run"
+			rel_focus "$win" || problem="cannot focus"
+			;;
 		drawing)
 			delay=$(awk -v r=$((RANDOM % 2901)) 'BEGIN { printf "%.3f", 0.1 + r / 1000 }')
 			rel_spy "$win" "$REL_TMP/captions-$run"
@@ -50,18 +55,20 @@ for ((run = 1; run <= runs; run++)); do
 		esac
 		caption=$(rel_caption "$win")
 		rel_close "$win" || problem="close message not sent"
-		if [ "$mode" != drawing ] && [ "$caption" != "$REL_START_CAPTION" ]; then
+		if [[ $mode == at-map || $mode == unfocused ]] && [ "$caption" != "$REL_START_CAPTION" ]; then
 			problem="caption changed without focus: \"$caption\""
 		fi
 	fi
 	rel_wait_exit "$pid" 20
-	if [ "$mode" = drawing ]; then
+	if [[ $mode == drawing || $mode == at-focus ]]; then
 		rel_stop_spy
 		frames=$(($(rel_renewals "$REL_TMP/captions-$run") * 100))
 	fi
 	[ "$REL_RC" = 0 ] || problem="${problem:+$problem; }exit status $REL_RC"
 	grep -q 'Quit message received' "$log" || problem="${problem:+$problem; }the engine logged no quit message"
-	if [ "$mode" = drawing ]; then
+	if [ "$mode" = at-focus ]; then
+		what="closed right after the focus, >= $frames frames drawn"
+	elif [ "$mode" = drawing ]; then
 		what="closed ${delay} s after the focus, >= $frames frames drawn"
 	elif [ "$mode" = unfocused ]; then
 		what="closed ${delay} s after the window appeared, no frame drawn"
