@@ -3,7 +3,7 @@
 
 BEAM_PACKAGES=(
 	build-essential cmake pkg-config
-	libirrlicht-dev libx11-dev libgl1-mesa-dri
+	libirrlicht-dev libx11-dev libgl-dev libgl1-mesa-dri
 	libgtest-dev libgmock-dev libbenchmark-dev
 	xvfb xauth x11-utils xdotool imagemagick
 	clang-format clang-tidy valgrind
