@@ -95,6 +95,20 @@ TEST(BeamGeometryStandardViewTable, DiagonalStripAsNumbers)
 		EXPECT_VEC_NEAR(beam->getVertices()[4 + i].Pos, expected[i]) << "vertex " << 4 + i;
 }
 
+// An end behind the camera would project mirrored; clipped to the near plane
+// it keeps the beam's true direction on the screen (+x here), so R = T.
+TEST(BeamGeometryStandardViewTable, StripDirectionComesFromTheClippedSegment)
+{
+	beamtest::CBeamRenderScene scene;
+	const vector3df p(2, 0, 5);
+	const vector3df e(2, 0, -5);
+	scene::CBeamSceneNode* beam = scene.addBeam(p, e, 2.f);
+	ASSERT_TRUE(scene.renderBeam(beam));
+	const vector3df expected[4] = {p - StandardT, p + StandardT, e - StandardT, e + StandardT};
+	for (u32 i = 0; i < 4; ++i)
+		EXPECT_VEC_NEAR(beam->getVertices()[4 + i].Pos, expected[i]) << "vertex " << 4 + i;
+}
+
 struct AlongUpCase
 {
 	const char* Name;
