@@ -1,6 +1,8 @@
 #include "BeamGeometry.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace irr
 {
@@ -11,6 +13,15 @@ namespace beam
 
 namespace
 {
+
+// GCC's basic-block vectoriser packs pairs of the scalar coordinates into
+// vector registers and shuffles them apart again for every use, which costs
+// more than it saves in the clipping loop below.
+#if defined(__GNUC__) && !defined(__clang__)
+#define BEAM_SCALAR_CODE __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define BEAM_SCALAR_CODE
+#endif
 
 //! How far outside a frustum plane an end must lie before it is moved.
 constexpr f32 ClipTolerance = 1e-6f;
@@ -56,17 +67,49 @@ inline __attribute__((always_inline)) bool moveOntoPlane(f32 nx, f32 ny, f32 nz,
 	return true;
 }
 
-//! The x, y and w of point q taken through the view and then the projection matrix.
-inline __attribute__((always_inline)) void project(const core::matrix4& proj,
-    const core::matrix4& view, const core::vector3df& q, f32& x, f32& y, f32& w)
+//! Four floats worked on at once; each lane computes what the scalar code
+//! would, in the same order, so the results are the same to the bit.
+using Lanes = f32 __attribute__((vector_size(16)));
+
+//! Column j of a matrix: elements 4j to 4j + 3 in the engine's storage order.
+Lanes column(const core::matrix4& m, u32 j)
 {
-	f32 eye[4];
-	for (u32 i = 0; i < 4; ++i)
-		eye[i] = view[i] * q.X + view[i + 4] * q.Y + view[i + 8] * q.Z + view[i + 12];
-	x = proj[0] * eye[0] + proj[4] * eye[1] + proj[8] * eye[2] + proj[12] * eye[3];
-	y = proj[1] * eye[0] + proj[5] * eye[1] + proj[9] * eye[2] + proj[13] * eye[3];
-	w = proj[3] * eye[0] + proj[7] * eye[1] + proj[11] * eye[2] + proj[15] * eye[3];
+	Lanes c;
+	std::memcpy(&c, m.pointer() + 4 * j, sizeof c);
+	return c;
 }
+
+Lanes lanes(f32 x, f32 y, f32 z, f32 w)
+{
+	const Lanes v = {x, y, z, w};
+	return v;
+}
+
+//! Point q taken through the view and then the projection matrix: x, y, z, w.
+/** Lane i is proj[i] * e0 + proj[i + 4] * e1 + proj[i + 8] * e2 + proj[i + 12] * e3
+with e = view applied to (q, 1) the same way. */
+Lanes project(const core::matrix4& proj, const core::matrix4& view, const core::vector3df& q)
+{
+	const Lanes eye =
+	    column(view, 0) * q.X + column(view, 1) * q.Y + column(view, 2) * q.Z + column(view, 3);
+	return column(proj, 0) * eye[0] + column(proj, 1) * eye[1] + column(proj, 2) * eye[2] +
+	       column(proj, 3) * eye[3];
+}
+
+//! Writes a vertex's position from the first three lanes of posAndNormalX,
+//! whose fourth lane is the normal's x, and the normal's y and z.
+void storeVertex(video::S3DVertex& vertex, const Lanes& posAndNormalX, const f32 (&normalYZ)[2])
+{
+	auto* bytes = reinterpret_cast<unsigned char*>(&vertex);
+	std::memcpy(bytes + offsetof(video::S3DVertex, Pos), &posAndNormalX, sizeof posAndNormalX);
+	std::memcpy(
+	    bytes + offsetof(video::S3DVertex, Normal) + sizeof(f32), normalYZ, sizeof normalYZ);
+}
+
+static_assert(
+    offsetof(video::S3DVertex, Normal) == offsetof(video::S3DVertex, Pos) + 3 * sizeof(f32),
+    "the normal follows the position directly");
+static_assert(sizeof(core::vector3df) == 3 * sizeof(f32), "vectors are three packed floats");
 
 } // end anonymous namespace
 
@@ -114,7 +157,8 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
 	return isFinite(frame.View) && isFinite(frame.S) && isFinite(frame.T);
 }
 
-bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b)
+BEAM_SCALAR_CODE bool clipLineToFrustum(
+    const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b)
 {
 	// The ends live in locals while clipping, so that no plane has to read
 	// them back from memory.
@@ -165,12 +209,11 @@ f64 getDirectionAngle(f32 x, f32 y)
 core::vector2df getScreenDirection(const core::matrix4& proj, const core::matrix4& view,
     const core::vector3df& a, const core::vector3df& b)
 {
-	f32 ax, ay, aw, bx, by, bw;
-	project(proj, view, a, ax, ay, aw);
-	project(proj, view, b, bx, by, bw);
-	const f32 fa = aw == 0.f ? 1.f : 1.f / aw;
-	const f32 fb = bw == 0.f ? 1.f : 1.f / bw;
-	return core::vector2df(bx * fb - ax * fa, by * fb - ay * fa);
+	const Lanes ha = project(proj, view, a);
+	const Lanes hb = project(proj, view, b);
+	const f32 fa = ha[3] == 0.f ? 1.f : 1.f / ha[3];
+	const f32 fb = hb[3] == 0.f ? 1.f : 1.f / hb[3];
+	return core::vector2df(hb[0] * fb - ha[0] * fa, hb[1] * fb - ha[1] * fa);
 }
 
 core::vector3df getStripOffset(const SCameraFrame& frame, const core::vector2df& d)
@@ -202,32 +245,40 @@ core::vector3df getStripOffset(const SCameraFrame& frame, const core::vector2df&
 void setBeamVertices(video::S3DVertex* vertices, const SCameraFrame& frame,
     const core::vector3df& p, const core::vector3df& e, const core::vector3df& r)
 {
-	const core::vector3df& t = frame.T;
-	// The sums run from left to right, p + S + T as (p + S) + T, so each
-	// corner shares its first half with a neighbour.
-	const core::vector3df startRight = p + frame.S;
-	const core::vector3df startLeft = p - frame.S;
-	const core::vector3df endRight = e + frame.S;
-	const core::vector3df endLeft = e - frame.S;
-
-	vertices[0].Pos = startRight + t;
-	vertices[1].Pos = startRight - t;
-	vertices[2].Pos = startLeft - t;
-	vertices[3].Pos = startLeft + t;
-
-	vertices[4].Pos = p - r;
-	vertices[5].Pos = p + r;
-	vertices[6].Pos = e - r;
-	vertices[7].Pos = e + r;
-
-	vertices[8].Pos = endRight + t;
-	vertices[9].Pos = endRight - t;
-	vertices[10].Pos = endLeft - t;
-	vertices[11].Pos = endLeft + t;
-
+	// Each corner is a sum from left to right, p + S + T as (p + S) + T, so
+	// each shares its first half with a neighbour. The fourth lane carries
+	// the normal's x through the sums: a term added has -0 there and a term
+	// subtracted +0, which leave every value, -0 included, as it is.
 	const core::vector3df normal = -frame.View;
-	for (u32 i = 0; i < 12; ++i)
-		vertices[i].Normal = normal;
+	const f32 normalYZ[2] = {normal.Y, normal.Z};
+	const Lanes start = lanes(p.X, p.Y, p.Z, normal.X);
+	const Lanes end = lanes(e.X, e.Y, e.Z, normal.X);
+	const Lanes addS = lanes(frame.S.X, frame.S.Y, frame.S.Z, -0.f);
+	const Lanes subS = lanes(frame.S.X, frame.S.Y, frame.S.Z, 0.f);
+	const Lanes addT = lanes(frame.T.X, frame.T.Y, frame.T.Z, -0.f);
+	const Lanes subT = lanes(frame.T.X, frame.T.Y, frame.T.Z, 0.f);
+	const Lanes addR = lanes(r.X, r.Y, r.Z, -0.f);
+	const Lanes subR = lanes(r.X, r.Y, r.Z, 0.f);
+
+	const Lanes startRight = start + addS;
+	const Lanes startLeft = start - subS;
+	const Lanes endRight = end + addS;
+	const Lanes endLeft = end - subS;
+
+	storeVertex(vertices[0], startRight + addT, normalYZ);
+	storeVertex(vertices[1], startRight - subT, normalYZ);
+	storeVertex(vertices[2], startLeft - subT, normalYZ);
+	storeVertex(vertices[3], startLeft + addT, normalYZ);
+
+	storeVertex(vertices[4], start - subR, normalYZ);
+	storeVertex(vertices[5], start + addR, normalYZ);
+	storeVertex(vertices[6], end - subR, normalYZ);
+	storeVertex(vertices[7], end + addR, normalYZ);
+
+	storeVertex(vertices[8], endRight + addT, normalYZ);
+	storeVertex(vertices[9], endRight - subT, normalYZ);
+	storeVertex(vertices[10], endLeft - subT, normalYZ);
+	storeVertex(vertices[11], endLeft + addT, normalYZ);
 }
 
 } // end namespace beam
