@@ -201,8 +201,15 @@ f64 getDirectionAngle(f32 x, f32 y)
 	const f64 k = y / length;
 	const f64 g = std::atan(std::sqrt(std::fmax(0.0, 1.0 - k * k)) / k) * DegreesPerRadian;
 
+	if (x > 0.f && y > 0.f)
+	{
+		// A y tiny against x makes g round to exactly 90: the angle is then a
+		// full turn, which is 0.
+		const f64 angle = g + 270.0;
+		return angle < 360.0 ? angle : 0.0;
+	}
 	if (x > 0.f)
-		return y > 0.f ? g + 270.0 : g + 90.0;
+		return g + 90.0;
 	return y < 0.f ? 90.0 - g : 270.0 - g;
 }
 

@@ -6,6 +6,7 @@
 #include "BeamTestScene.h"
 #include "CBeamSceneNode.h"
 
+#include <cmath>
 #include <string>
 
 using namespace irr;
@@ -177,6 +178,13 @@ TEST(BeamCameraFrame, StandardViewAndThicknessSigns)
 	}
 }
 
+//! Distance between two angles in degrees, around the circle.
+f64 angleDistance(f64 a, f64 b)
+{
+	const f64 d = std::fmod(std::fabs(a - b), 360.0);
+	return std::fmin(d, 360.0 - d);
+}
+
 TEST(BeamDirectionAngle, ClockwiseFromPlusXInDegrees)
 {
 	struct
@@ -186,13 +194,17 @@ TEST(BeamDirectionAngle, ClockwiseFromPlusXInDegrees)
 	} cases[] = {{1, 0, 0}, {-1, 0, 180}, {0, -1, 90}, {0, 1, 270}, {1, 1, 315}, {1, -1, 45},
 	    {-1, -1, 135}, {-1, 1, 225}, {3, 4, 306.8699}, {0, 0, 0}, {-0.f, 0, 0}, {5, 0, 0},
 	    {-2, 0, 180}, {0, 3, 270}, {0, -0.5f, 90}, {1e-18f, 1e-18f, 315}, {1e20f, -1e20f, 45},
-	    {-1e-30f, 3e-30f, 251.5651}};
+	    {-1e-30f, 3e-30f, 251.5651},
+	    // Nearly along an axis: the arctangent of a huge ratio rounds to exactly 90 degrees.
+	    {1, 1e-20f, 0}, {1e10f, 1, 0}, {1, -1e-20f, 0}, {-1, 1e-20f, 180}, {-1, -1e-20f, 180},
+	    {1e-20f, 1, 270}, {1e-20f, -1, 90}, {-1e-20f, 1, 270}, {-1e-20f, -1, 90}};
 	for (const auto& c : cases)
 	{
 		const f64 angle = scene::beam::getDirectionAngle(c.X, c.Y);
-		EXPECT_NEAR(angle, c.Degrees, 1e-4) << "(" << c.X << ", " << c.Y << ")";
-		EXPECT_GE(angle, 0.0);
-		EXPECT_LT(angle, 360.0);
+		EXPECT_LE(angleDistance(angle, c.Degrees), 1e-4)
+		    << "(" << c.X << ", " << c.Y << ") gives " << angle;
+		EXPECT_GE(angle, 0.0) << "(" << c.X << ", " << c.Y << ")";
+		EXPECT_LT(angle, 360.0) << "(" << c.X << ", " << c.Y << ")";
 	}
 }
 
