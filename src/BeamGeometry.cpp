@@ -37,9 +37,12 @@ constexpr f32 MaxSquare = 1e30f;
 //! normalising it would change each component by less than 1e-6 relative.
 constexpr f32 UnitTolerance = 1e-6f;
 
-bool isFinite(const core::vector3df& v)
+//! Zero for a vector of finite components, not a number otherwise: a finite
+//! value times 0 is a zero, an infinity or a NaN times 0 is a NaN, and a NaN
+//! stays one through every sum.
+f32 finiteZero(const core::vector3df& v)
 {
-	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+	return v.X * 0.f + v.Y * 0.f + v.Z * 0.f;
 }
 
 //! Moves the end (ex, ey, ez) onto the plane with normal (nx, ny, nz) along
@@ -154,7 +157,7 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
 	frame.View = view;
 	frame.S = side * halfSize;
 	frame.T = down * std::fabs(halfSize);
-	return isFinite(frame.View) && isFinite(frame.S) && isFinite(frame.T);
+	return finiteZero(frame.View) + finiteZero(frame.S) + finiteZero(frame.T) == 0.f;
 }
 
 BEAM_SCALAR_CODE bool clipLineToFrustum(
