@@ -181,10 +181,11 @@ TEST_F(BeamDegenerate, RandomScenesDrawOnlyFiniteVertices)
 	std::mt19937 random(20261222u);
 	scene::CBeamSceneNode* beam = Scene.addBeam(vector3df(0, 0, 0), vector3df(1, 0, 0), 1.f);
 	u32 drawn = 0;
-	const u32 sceneCount = 4000;
+	const u32 sceneCount = 8000;
 	for (u32 n = 0; n < sceneCount; ++n)
 	{
-		const f32 range = (n % 4 == 0) ? 1e4f : 100.f;
+		const f32 ranges[] = {100.f, 1e4f, 1e-3f, 1e7f};
+		const f32 range = ranges[(n / 10) % 4];
 		vector3df position = pickVector(random, range);
 		vector3df target = pickVector(random, range);
 		vector3df up = pickVector(random, 1.f);
@@ -217,6 +218,17 @@ TEST_F(BeamDegenerate, RandomScenesDrawOnlyFiniteVertices)
 		}
 		beamtest::aimCamera(Scene.Camera, position, target, up);
 		beam->setLine(start, end);
+		// Some scenes turn and scale the node as well.
+		if (n % 3 == 0)
+		{
+			beam->setRotation(pickVector(random, 360.f));
+			beam->setScale(vector3df(1, 1, 1) + pickVector(random, 0.9f));
+		}
+		else
+		{
+			beam->setRotation(vector3df(0, 0, 0));
+			beam->setScale(vector3df(1, 1, 1));
+		}
 		// setSize replaces a thickness at or below zero; a new node keeps it.
 		scene::CBeamSceneNode* drawnBeam = beam;
 		scene::CBeamSceneNode* fresh = nullptr;

@@ -79,18 +79,26 @@ TEST(BeamWinding, AllTrianglesClockwiseFromEverySide)
 	u32 checked = 0;
 	for (const vector3df& direction : viewDirections(axis))
 	{
-		for (const f32 distance : {12.f, 40.f})
+		// Looking at the beam's middle, and past it so that it lies off the
+		// centre of the view, where the perspective distorts most.
+		const vector3df aside = perpendicular(direction) * 6.f;
+		const struct
 		{
-			const vector3df position = middle + direction * distance;
-			const vector3df up =
-			    std::fabs(direction.Y) < 0.9f ? vector3df(0, 1, 0) : vector3df(1, 0, 0);
-			beamtest::aimCamera(scene.Camera, position, middle, up);
+			f32 Distance;
+			vector3df Target;
+		} views[] = {
+		    {12.f, middle}, {40.f, middle}, {12.f, middle + aside}, {40.f, middle - aside * 2.f}};
+		for (const auto& look : views)
+		{
+			const vector3df position = middle + direction * look.Distance;
+			const vector3df view = (look.Target - position).normalize();
+			const vector3df up = std::fabs(view.Y) < 0.9f ? vector3df(0, 1, 0) : vector3df(1, 0, 0);
+			beamtest::aimCamera(scene.Camera, position, look.Target, up);
 			ASSERT_TRUE(scene.renderBeam(beam));
 
 			const core::matrix4 viewProjection =
 			    scene.Camera->getProjectionMatrix() * scene.Camera->getViewMatrix();
 			// Both ends in front of the camera, beyond the near plane.
-			const vector3df view = (middle - position).normalize();
 			ASSERT_GT(view.dotProduct(start - position), 1.f);
 			ASSERT_GT(view.dotProduct(end - position), 1.f);
 
@@ -105,12 +113,14 @@ TEST(BeamWinding, AllTrianglesClockwiseFromEverySide)
 					continue; // exactly degenerate: nothing to cull
 				EXPECT_LT(area, 0.0)
 				    << "triangle " << t << " seen from direction (" << direction.X << ", "
-				    << direction.Y << ", " << direction.Z << ") at distance " << distance;
+				    << direction.Y << ", " << direction.Z << ") at distance " << look.Distance
+				    << " towards (" << look.Target.X << ", " << look.Target.Y << ", "
+				    << look.Target.Z << ")";
 				++checked;
 			}
 		}
 	}
-	EXPECT_GT(checked, 5000u);
+	EXPECT_GT(checked, 10000u);
 }
 
 } // end anonymous namespace
