@@ -9,10 +9,12 @@ using namespace irr;
 
 IrrlichtDevice* createQuietNullDevice()
 {
-	IrrlichtDevice* device = createDevice(video::EDT_NULL);
+	SIrrlichtCreationParameters parameters;
+	parameters.DriverType = video::EDT_NULL;
+	parameters.LoggingLevel = ELL_ERROR; // no version banner in the test output
+	IrrlichtDevice* device = createDeviceEx(parameters);
 	if (!device)
 		std::abort(); // the null driver needs nothing of the machine
-	device->getLogger()->setLogLevel(ELL_ERROR);
 	return device;
 }
 
