@@ -36,6 +36,7 @@ struct StripCase
 {
 	const char* Name;
 	vector3df EndPosition;
+	f64 A;       // screen angle of the beam, degrees clockwise from +x
 	vector3df R; // strip offset: vertex 5 - vertex 4 is 2 R
 };
 
@@ -64,14 +65,20 @@ TEST_P(BeamGeometryStandardView, CapsFaceTheCameraAndTheStripLiesAcrossTheBeam)
 		EXPECT_VEC_NEAR(v[i].Pos, expected[i]);
 		EXPECT_VEC_NEAR(v[i].Normal, vector3df(0, 0, -1));
 	}
+
+	// The camera's own matrices put x to the right and y upwards on the screen.
+	const core::vector2df d = scene::beam::getScreenDirection(
+	    Scene.Camera->getProjectionMatrix(), Scene.Camera->getViewMatrix(), p, e);
+	EXPECT_NEAR(scene::beam::getDirectionAngle(d.X, d.Y), c.A, 1e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BeamGeometryStandardView,
-    ::testing::Values(StripCase{"Right", {5, 0, 0}, {0, -1, 0}},
-        StripCase{"Up", {0, 5, 0}, {1, 0, 0}},
-        StripCase{"UpRight", {5, 5, 0}, {0.70710678f, -0.70710678f, 0}},
-        StripCase{"Left", {-5, 0, 0}, {0, 1, 0}}, StripCase{"Down", {0, -5, 0}, {-1, 0, 0}},
-        StripCase{"ZeroLength", {0, 0, 0}, {0, -1, 0}}),
+    ::testing::Values(StripCase{"Right", {5, 0, 0}, 0, {0, -1, 0}},
+        StripCase{"Up", {0, 5, 0}, 270, {1, 0, 0}},
+        StripCase{"UpRight", {5, 5, 0}, 315, {0.70710678f, -0.70710678f, 0}},
+        StripCase{"Left", {-5, 0, 0}, 180, {0, 1, 0}},
+        StripCase{"Down", {0, -5, 0}, 90, {-1, 0, 0}},
+        StripCase{"ZeroLength", {0, 0, 0}, 0, {0, -1, 0}}),
     [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.Name); });
 
 TEST(BeamGeometryStandardViewTable, RightwardBeamVerticesAsNumbers)
