@@ -4,6 +4,7 @@
 // min, max, ...) would break them.
 #include <irrlicht.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -304,8 +305,12 @@ long XConnection::windowPid(WindowId window) const
 
 WindowId XConnection::findWindowOfProcess(long pid) const
 {
+	// Without a window manager the program's window is a child of the root
+	// window; under one it sits in a frame, and carries a caption.
+	const std::vector<WindowId> top = topLevelWindows();
 	for (const WindowId w : allWindows())
-		if (windowPid(w) == pid && caption(w))
+		if (windowPid(w) == pid &&
+		    (std::find(top.begin(), top.end(), w) != top.end() || caption(w)))
 			return w;
 	return 0;
 }

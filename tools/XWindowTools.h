@@ -61,7 +61,8 @@ public:
 	//! The process that owns the window: its _NET_WM_PID, otherwise what the
 	//! server's X-Resource extension knows of the window's client; 0 if unknown.
 	long windowPid(WindowId window) const;
-	//! The first window owned by the process that carries a caption, or 0.
+	//! The first window owned by the process that is a child of the root
+	//! window or carries a caption, or 0.
 	WindowId findWindowOfProcess(long pid) const;
 	//! The first window whose caption is exactly that text, or 0.
 	WindowId findWindowByCaption(const std::string& caption) const;

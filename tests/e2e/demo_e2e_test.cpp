@@ -296,6 +296,11 @@ struct ArgumentsCase
 	std::vector<std::string> Args;
 };
 
+void PrintTo(const ArgumentsCase& c, std::ostream* out)
+{
+	*out << c.Name;
+}
+
 class DemoArgumentsTest : public DemoWindowTest, public ::testing::WithParamInterface<ArgumentsCase>
 {
 };
@@ -379,6 +384,11 @@ struct DrawingCase
 	bool WithTexture;
 };
 
+void PrintTo(const DrawingCase& c, std::ostream* out)
+{
+	*out << c.Name;
+}
+
 class DemoDrawingTest : public DemoWindowTest, public ::testing::WithParamInterface<DrawingCase>
 {
 };
@@ -435,6 +445,11 @@ struct NoDisplayCase
 	bool Unset;
 	std::string Display;
 };
+
+void PrintTo(const NoDisplayCase& c, std::ostream* out)
+{
+	*out << c.Name;
+}
 
 class DemoNoDisplayTest : public ::testing::TestWithParam<NoDisplayCase>
 {
