@@ -3,8 +3,9 @@
 //
 // The clock starts just before fork(). The tool then polls the display
 // every 0.5 ms: as soon as a viewable top-level window of 640 x 480 exists
-// it gives it the input focus (the demo draws only while focused, and bare
-// Xvfb has no window manager to do it), and reads one pixel near the
+// it gives it the input focus, again whenever it has lost it (the demo draws
+// only while focused, and bare Xvfb has no window manager to do it), and
+// reads one pixel near the
 // window's top-left corner with XGetImage, where the scene shows only the
 // clear colour. The first time that pixel has the clear colour 0x0A0A64
 // (within a few steps per channel, for a 16-bit visual) is the first drawn
@@ -128,8 +129,14 @@ int main(int argc, char** argv)
 		}
 		if (const Window window = findWindow(display))
 		{
-			XSetInputFocus(display, window, RevertToParent, CurrentTime);
-			XSync(display, False);
+			Window focused = 0;
+			int revert = 0;
+			XGetInputFocus(display, &focused, &revert);
+			if (focused != window)
+			{
+				XSetInputFocus(display, window, RevertToParent, CurrentTime);
+				XSync(display, False);
+			}
 			if (showsClearColour(display, window))
 			{
 				const double ms =

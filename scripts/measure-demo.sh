@@ -30,7 +30,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-perf}
-rounds=${2:-5}
+rounds=${2:-7}
 seconds=${3:-4}
 bin="$build/bin"
 for p in beam_demo beam_empty_scene beam_empty_window beam_first_frame beam_xwindow; do
