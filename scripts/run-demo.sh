@@ -13,7 +13,7 @@
 # Settings (environment):
 #   BEAM_DEMO_BUILD_DIR   build folder (default build-demo)
 #   BEAM_DEMO_SECONDS     how long the demo runs under Xvfb (default 5)
-#   BEAM_DEMO_SHOT_EVERY  seconds between screenshots (default 0.5)
+#   BEAM_DEMO_SHOT_EVERY  seconds between screenshots (default 0.25)
 #   BEAM_DEMO_OUT         folder for screenshots and logs (default out)
 #   BEAM_DEMO_XVFB=1      use Xvfb even when there is a display
 set -euo pipefail
@@ -25,7 +25,7 @@ beam_install_packages
 
 build=${BEAM_DEMO_BUILD_DIR:-build-demo}
 seconds=${BEAM_DEMO_SECONDS:-5}
-shot_every=${BEAM_DEMO_SHOT_EVERY:-0.5}
+shot_every=${BEAM_DEMO_SHOT_EVERY:-0.25}
 out=${BEAM_DEMO_OUT:-out}
 clear_colour="rgb(10,10,100)"
 
@@ -92,6 +92,10 @@ if ! window=$("$xwin" wait --pid "$demo_pid" --timeout 10); then
 	echo "beam_demo exited with status $status"
 	exit $((status ? status : 1))
 fi
+for _ in $(seq 100); do
+	"$xwin" caption "$window" >/dev/null 2>&1 && break
+	sleep 0.05
+done
 size=$("$xwin" size "$window")
 echo "window $window, $size"
 
@@ -105,8 +109,8 @@ sleep 0.2
 # Screenshots while it runs; the mouse is left alone (the camera follows it).
 shots=$(awk -v s="$seconds" -v e="$shot_every" 'BEGIN { n = int(s / e); print (n < 1 ? 1 : n) }')
 for i in $(seq -w 1 "$shots"); do
-	sleep "$shot_every"
 	"$xwin" shot "$window" "$out/shot-$i.png" || true
+	sleep "$shot_every"
 done
 
 # Close the window as a window manager does and collect the exit status.
@@ -150,8 +154,10 @@ echo "Screenshots in $out/:"
 for f in "$out"/shot-*.png; do
 	[ -e "$f" ] && echo "  $(basename "$f")"
 done
-if [ -n "$best" ]; then
+if [ -n "$best" ] && awk -v a="$best_share" 'BEGIN { exit !(a > 0) }'; then
 	printf 'Clearest view of the beam: %s (beam on %.1f%% of the window)\n' "$best" "$best_share"
+else
+	echo "No screenshot caught the beam (it swings out of view); try a longer BEAM_DEMO_SECONDS."
 fi
 echo "Captions seen:"
 sed 's/^/  /' "$out/captions.txt"

@@ -127,9 +127,9 @@ int captionsCommand(const beamx::XConnection& x, beamx::WindowId w, const Option
 	while (std::chrono::steady_clock::now() < end)
 	{
 		const auto caption = x.caption(w);
-		if (!caption)
+		if (!caption && !x.exists(w))
 			break;
-		if (!any || *caption != last)
+		if (caption && (!any || *caption != last))
 		{
 			std::printf("%s\n", caption->c_str());
 			std::fflush(stdout);
@@ -138,7 +138,7 @@ int captionsCommand(const beamx::XConnection& x, beamx::WindowId w, const Option
 		}
 		std::this_thread::sleep_for(interval);
 	}
-	return any ? 0 : gone(w);
+	return any || x.exists(w) ? 0 : gone(w);
 }
 
 } // namespace
