@@ -5,10 +5,10 @@
 # usage: scripts/reliability-close.sh [--build DIR] [RUNS]   (default 20 runs)
 #
 # The runs take turns through three moments:
-#   at-map      closed as soon as the window is there, before any focus;
-#   unfocused   closed 0-1 s after the window appeared, never focused, so
-#               no frame has been drawn (the caption must still be the
-#               start caption);
+#   at-map      closed as soon as the window is there (maybe before the
+#               demo has set its caption), before any focus;
+#   unfocused   closed 0-1 s after the window got its caption, never
+#               focused, so no frame has been drawn (no frame-rate caption);
 #   at-focus    focused and closed at once, around the first frame;
 #   drawing     focused, closed 0.1-3 s later while frames are drawn.
 # REL_SEED=N repeats the random delays of an earlier run (its seed is printed).
@@ -34,7 +34,12 @@ for ((run = 1; run <= runs; run++)); do
 	problem=
 	delay=0
 	frames=0
-	if ! win=$(rel_window "$pid"); then
+	if [ "$mode" = at-map ]; then
+		win=$(rel_window_any "$pid")
+	else
+		win=$(rel_window "$pid")
+	fi
+	if [ -z "$win" ]; then
 		problem="no window"
 	else
 		case $mode in
@@ -55,8 +60,8 @@ for ((run = 1; run <= runs; run++)); do
 		esac
 		caption=$(rel_caption "$win")
 		rel_close "$win" || problem="close message not sent"
-		if [[ $mode == at-map || $mode == unfocused ]] && [ "$caption" != "$REL_START_CAPTION" ]; then
-			problem="caption changed without focus: \"$caption\""
+		if [[ $mode == at-map || $mode == unfocused ]] && [[ $caption =~ $REL_FPS_CAPTION ]]; then
+			problem="frames drawn without focus: \"$caption\""
 		fi
 	fi
 	rel_wait_exit "$pid" 20
@@ -71,9 +76,9 @@ for ((run = 1; run <= runs; run++)); do
 	elif [ "$mode" = drawing ]; then
 		what="closed ${delay} s after the focus, >= $frames frames drawn"
 	elif [ "$mode" = unfocused ]; then
-		what="closed ${delay} s after the window appeared, no frame drawn"
+		what="closed ${delay} s after the caption was set, no frame drawn"
 	else
-		what="closed at once, no frame drawn"
+		what="closed as soon as the window existed, no frame drawn"
 	fi
 	printf '[%s] run %2d %-9s %-58s exit %s after %s s%s\n' "$REL_NAME" "$run" "$mode" "$what" \
 		"$REL_RC" "$REL_EXIT_SECONDS" "${problem:+  FAIL: $problem}"

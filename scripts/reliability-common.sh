@@ -151,9 +151,24 @@ rel_wait_exit()
 	REL_EXIT_SECONDS=$(awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { printf "%.2f", n - s }')
 }
 
-# rel_window PID [SECONDS]: prints the id of the process's window once it has
-# one (default: wait up to 30 s); fails otherwise.
-rel_window() { "$REL_XW" wait --pid "$1" --timeout "${2:-30}"; }
+# rel_window_any PID [SECONDS]: prints the id of the process's window as
+# soon as it exists (default: wait up to 30 s); fails otherwise.
+rel_window_any() { "$REL_XW" wait --pid "$1" --timeout "${2:-30}"; }
+# rel_window PID [SECONDS]: the same, once the window has a caption (the
+# demo sets its start caption right after the window is made).
+rel_window()
+{
+	local w limit=${2:-30} start=$SECONDS
+	w=$(rel_window_any "$1" "$limit") || return 1
+	until "$REL_XW" caption "$w" >/dev/null 2>&1; do
+		if ((SECONDS - start > limit)) || ! rel_alive "$1"; then
+			echo "[$REL_NAME] window $w of process $1 got no caption" >&2
+			return 1
+		fi
+		sleep 0.02
+	done
+	echo "$w"
+}
 rel_caption() { "$REL_XW" caption "$1" 2>/dev/null; }
 rel_focus() { "$REL_XW" focus "$1" --timeout "${2:-10}" >/dev/null; }
 rel_close() { "$REL_XW" close "$1" >/dev/null; }
