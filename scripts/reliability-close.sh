@@ -77,8 +77,10 @@ for ((run = 1; run <= runs; run++)); do
 		what="closed ${delay} s after the focus, >= $frames frames drawn"
 	elif [ "$mode" = unfocused ]; then
 		what="closed ${delay} s after the caption was set, no frame drawn"
+	elif [ -n "$caption" ]; then
+		what="closed as soon as the window existed (caption set)"
 	else
-		what="closed as soon as the window existed, no frame drawn"
+		what="closed as soon as the window existed (no caption yet)"
 	fi
 	printf '[%s] run %2d %-9s %-58s exit %s after %s s%s\n' "$REL_NAME" "$run" "$mode" "$what" \
 		"$REL_RC" "$REL_EXIT_SECONDS" "${problem:+  FAIL: $problem}"
