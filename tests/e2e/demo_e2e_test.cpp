@@ -241,7 +241,7 @@ class DemoWindowTest : public ::testing::Test
 protected:
 	void SetUp() override { ASSERT_TRUE(X.isOpen()) << "needs an X display: run under xvfb-run"; }
 
-	//! Starts the demo and waits for its window with the start caption.
+	//! Starts the demo and waits until its window shows a caption.
 	void start(const RunSetup& setup = {})
 	{
 		Demo = std::make_unique<DemoRun>(setup);
