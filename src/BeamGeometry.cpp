@@ -47,10 +47,11 @@ f32 finiteZero(const core::vector3df& v)
 
 //! Moves the end (ex, ey, ez) onto the plane with normal (nx, ny, nz) along
 //! the line from a to b, when the crossing is a finite point.
-/** aDistance is the plane's distance of a. Inlined into the clipping loop
-so that both ends stay in registers. */
-inline __attribute__((always_inline)) bool moveOntoPlane(f32 nx, f32 ny, f32 nz, f32 aDistance,
-    f32 ax, f32 ay, f32 az, f32 bx, f32 by, f32 bz, f32& ex, f32& ey, f32& ez)
+/** aDistance is the plane's distance of a. Kept out of line: an end moves
+on one or two planes of six, and the clipping loop runs faster when only
+its tests are in it. */
+__attribute__((noinline)) bool moveOntoPlane(f32 nx, f32 ny, f32 nz, f32 aDistance, f32 ax, f32 ay,
+    f32 az, f32 bx, f32 by, f32 bz, f32& ex, f32& ey, f32& ez)
 {
 	const f32 dx = bx - ax;
 	const f32 dy = by - ay;
