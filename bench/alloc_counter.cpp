@@ -27,11 +27,13 @@
 #include <new>
 #include <unistd.h>
 
+// glibc's own allocator entry points, under their real names.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
 extern "C" void* __libc_realloc(void* p, size_t size);
-extern "C" void* __libc_memalign(size_t alignment, size_t size);
 extern "C" void __libc_free(void* p);
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace
 {
@@ -89,8 +91,10 @@ __attribute__((constructor)) void start()
 __attribute__((destructor)) void report()
 {
 	const long frames = CountedFrames.load();
-	const double perFrame = frames ? static_cast<double>(TotalAll.load()) / frames : 0.0;
-	const double oursPerFrame = frames ? static_cast<double>(TotalOurs.load()) / frames : 0.0;
+	const double perFrame =
+	    frames ? static_cast<double>(TotalAll.load()) / static_cast<double>(frames) : 0.0;
+	const double oursPerFrame =
+	    frames ? static_cast<double>(TotalOurs.load()) / static_cast<double>(frames) : 0.0;
 	char text[512];
 	const int length = std::snprintf(text, sizeof text,
 	    "frames %ld\nall-per-frame %.3f\nours-per-frame %.4f\nours-caption-frames %ld\n"

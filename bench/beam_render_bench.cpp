@@ -25,7 +25,7 @@ void renderLoop(benchmark::State& state, irr::scene::ISceneNode* node)
 		state.SkipWithError("no scene");
 		return;
 	}
-	for (auto _ : state)
+	for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
 	{
 		node->render();
 		benchmark::ClobberMemory();
@@ -55,7 +55,7 @@ void BM_BeamOverBillboard(benchmark::State& state)
 	constexpr int Batch = 256;
 	Clock::duration beamTime{};
 	Clock::duration billboardTime{};
-	for (auto _ : state)
+	for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
 	{
 		const auto t0 = Clock::now();
 		for (int i = 0; i < Batch; ++i)

@@ -32,6 +32,9 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "beam_render_loop: no null-driver device\n");
 		return 1;
 	}
+	// The scene graph holds the nodes; the analyser cannot follow the
+	// engine's reference counts.
+	// NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete)
 	renderTimes(std::strcmp(argv[1], "beam") == 0 ? scene.Beam : scene.Billboard, count);
 	std::printf("%s: %ld renders\n", argv[1], count);
 	scene.close();
