@@ -1,7 +1,6 @@
 #include "BeamGeometry.h"
 
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 
 namespace irr
@@ -13,15 +12,6 @@ namespace beam
 
 namespace
 {
-
-// GCC's basic-block vectoriser packs pairs of the scalar coordinates into
-// vector registers and shuffles them apart again for every use, which costs
-// more than it saves in the clipping loop below.
-#if defined(__GNUC__) && !defined(__clang__)
-#define BEAM_SCALAR_CODE __attribute__((optimize("no-tree-slp-vectorize")))
-#else
-#define BEAM_SCALAR_CODE
-#endif
 
 //! How far outside a frustum plane an end must lie before it is moved.
 constexpr f32 ClipTolerance = 1e-6f;
@@ -71,8 +61,8 @@ __attribute__((noinline)) bool moveOntoPlane(f32 nx, f32 ny, f32 nz, f32 aDistan
 	return true;
 }
 
-//! Four floats worked on at once; each lane computes what the scalar code
-//! would, in the same order, so the results are the same to the bit.
+//! Four floats worked on at once (GCC and Clang vector extension): a
+//! matrix column, or a homogeneous point.
 using Lanes = f32 __attribute__((vector_size(16)));
 
 //! Column j of a matrix: elements 4j to 4j + 3 in the engine's storage order.
@@ -81,12 +71,6 @@ Lanes column(const core::matrix4& m, u32 j)
 	Lanes c;
 	std::memcpy(&c, m.pointer() + 4 * j, sizeof c);
 	return c;
-}
-
-Lanes lanes(f32 x, f32 y, f32 z, f32 w)
-{
-	const Lanes v = {x, y, z, w};
-	return v;
 }
 
 //! Point q taken through the view and then the projection matrix: x, y, z, w.
@@ -99,21 +83,6 @@ Lanes project(const core::matrix4& proj, const core::matrix4& view, const core::
 	return column(proj, 0) * eye[0] + column(proj, 1) * eye[1] + column(proj, 2) * eye[2] +
 	       column(proj, 3) * eye[3];
 }
-
-//! Writes a vertex's position from the first three lanes of posAndNormalX,
-//! whose fourth lane is the normal's x, and the normal's y and z.
-void storeVertex(video::S3DVertex& vertex, const Lanes& posAndNormalX, const f32 (&normalYZ)[2])
-{
-	auto* bytes = reinterpret_cast<unsigned char*>(&vertex);
-	std::memcpy(bytes + offsetof(video::S3DVertex, Pos), &posAndNormalX, sizeof posAndNormalX);
-	std::memcpy(
-	    bytes + offsetof(video::S3DVertex, Normal) + sizeof(f32), normalYZ, sizeof normalYZ);
-}
-
-static_assert(
-    offsetof(video::S3DVertex, Normal) == offsetof(video::S3DVertex, Pos) + 3 * sizeof(f32),
-    "the normal follows the position directly");
-static_assert(sizeof(core::vector3df) == 3 * sizeof(f32), "vectors are three packed floats");
 
 } // end anonymous namespace
 
@@ -161,8 +130,7 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
 	return finiteZero(frame.View) + finiteZero(frame.S) + finiteZero(frame.T) == 0.f;
 }
 
-BEAM_SCALAR_CODE bool clipLineToFrustum(
-    const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b)
+bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b)
 {
 	// The ends live in locals while clipping, so that no plane has to read
 	// them back from memory.
@@ -257,39 +225,32 @@ void setBeamVertices(video::S3DVertex* vertices, const SCameraFrame& frame,
     const core::vector3df& p, const core::vector3df& e, const core::vector3df& r)
 {
 	// Each corner is a sum from left to right, p + S + T as (p + S) + T, so
-	// each shares its first half with a neighbour. The fourth lane carries
-	// the normal's x through the sums: a term added has -0 there and a term
-	// subtracted +0, which leave every value, -0 included, as it is.
+	// each shares its first half with a neighbour.
+	const core::vector3df& s = frame.S;
+	const core::vector3df& t = frame.T;
+	const core::vector3df startRight = p + s;
+	const core::vector3df startLeft = p - s;
+	const core::vector3df endRight = e + s;
+	const core::vector3df endLeft = e - s;
+
+	vertices[0].Pos = startRight + t;
+	vertices[1].Pos = startRight - t;
+	vertices[2].Pos = startLeft - t;
+	vertices[3].Pos = startLeft + t;
+
+	vertices[4].Pos = p - r;
+	vertices[5].Pos = p + r;
+	vertices[6].Pos = e - r;
+	vertices[7].Pos = e + r;
+
+	vertices[8].Pos = endRight + t;
+	vertices[9].Pos = endRight - t;
+	vertices[10].Pos = endLeft - t;
+	vertices[11].Pos = endLeft + t;
+
 	const core::vector3df normal = -frame.View;
-	const f32 normalYZ[2] = {normal.Y, normal.Z};
-	const Lanes start = lanes(p.X, p.Y, p.Z, normal.X);
-	const Lanes end = lanes(e.X, e.Y, e.Z, normal.X);
-	const Lanes addS = lanes(frame.S.X, frame.S.Y, frame.S.Z, -0.f);
-	const Lanes subS = lanes(frame.S.X, frame.S.Y, frame.S.Z, 0.f);
-	const Lanes addT = lanes(frame.T.X, frame.T.Y, frame.T.Z, -0.f);
-	const Lanes subT = lanes(frame.T.X, frame.T.Y, frame.T.Z, 0.f);
-	const Lanes addR = lanes(r.X, r.Y, r.Z, -0.f);
-	const Lanes subR = lanes(r.X, r.Y, r.Z, 0.f);
-
-	const Lanes startRight = start + addS;
-	const Lanes startLeft = start - subS;
-	const Lanes endRight = end + addS;
-	const Lanes endLeft = end - subS;
-
-	storeVertex(vertices[0], startRight + addT, normalYZ);
-	storeVertex(vertices[1], startRight - subT, normalYZ);
-	storeVertex(vertices[2], startLeft - subT, normalYZ);
-	storeVertex(vertices[3], startLeft + addT, normalYZ);
-
-	storeVertex(vertices[4], start - subR, normalYZ);
-	storeVertex(vertices[5], start + addR, normalYZ);
-	storeVertex(vertices[6], end - subR, normalYZ);
-	storeVertex(vertices[7], end + addR, normalYZ);
-
-	storeVertex(vertices[8], endRight + addT, normalYZ);
-	storeVertex(vertices[9], endRight - subT, normalYZ);
-	storeVertex(vertices[10], endLeft - subT, normalYZ);
-	storeVertex(vertices[11], endLeft + addT, normalYZ);
+	for (u32 i = 0; i < 12; ++i)
+		vertices[i].Normal = normal;
 }
 
 } // end namespace beam
