@@ -4,57 +4,23 @@
 
 #include <cstdio>
 
+#include "Demo.h"
+
 using namespace irr;
-
-namespace
-{
-
-// The same window settings as the demo.
-constexpr video::E_DRIVER_TYPE DriverType = video::EDT_OPENGL;
-constexpr u32 WindowWidth = 640;
-constexpr u32 WindowHeight = 480;
-constexpr u32 ColourBits = 16;
-constexpr bool FullScreen = false;
-constexpr bool StencilBuffer = false;
-constexpr bool VerticalSync = false;
-constexpr const wchar_t* StartCaption = L"Beam Node - Irrlicht Engine";
-constexpr u32 ClearColour = 0x000A0A64;
-constexpr s32 CaptionPeriod = 100;
-
-} // end anonymous namespace
 
 int main()
 {
-	IrrlichtDevice* device =
-	    createDevice(DriverType, core::dimension2d<u32>(WindowWidth, WindowHeight), ColourBits,
-	        FullScreen, StencilBuffer, VerticalSync, nullptr);
+	IrrlichtDevice* device = demo::createDemoDevice();
 	if (!device)
 	{
 		std::fprintf(stderr, "beam_empty_window: cannot open an OpenGL window\n");
 		return 1;
 	}
-	device->setWindowCaption(StartCaption);
-	video::IVideoDriver* driver = device->getVideoDriver();
+	device->setWindowCaption(demo::StartCaption);
 
-	// Like the demo, draws only while focused.
-	s32 frames = 0;
-	while (device->run())
-	{
-		if (!device->isWindowFocused())
-			continue;
-		driver->beginScene(true, true, video::SColor(ClearColour));
-		driver->endScene();
-		if (++frames == CaptionPeriod)
-		{
-			core::stringw caption = L"Irrlicht Engine [";
-			caption += driver->getName();
-			caption += L"] FPS: ";
-			caption += driver->getFPS();
-			device->setWindowCaption(caption.c_str());
-			frames = 0;
-		}
-	}
-
+	// The demo's loop over a scene with nothing in it: like the demo, draws
+	// only while focused.
+	demo::runFrameLoop(device);
 	device->drop();
 	return 0;
 }

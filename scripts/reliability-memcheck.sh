@@ -88,7 +88,7 @@ records=$(awk '
 	head != "" && !decided && /^==[0-9]+==    (at|by) / {
 		if ($0 ~ /vgpreload|\/libc\.so|\/libstdc\+\+\.so|\/libm\.so|\(in \/usr\/libexec\/valgrind/) next
 		decided = 1
-		mine = ($0 ~ /(\/src\/|\(src\/|CBeamSceneNode|irr::demo|irr::scene::beam|main \(main\.cpp|BeamGeometry\.cpp|DemoScene\.cpp)/)
+		mine = ($0 ~ /(\/src\/|\(src\/|CBeamSceneNode|irr::demo|irr::scene::beam|main \(main\.cpp|BeamGeometry\.cpp|Demo\.cpp)/)
 	}
 	END { flush() }
 ' "$vglog")

@@ -3,7 +3,7 @@
 
 #include "BeamTestScene.h"
 #include "CBeamSceneNode.h"
-#include "DemoScene.h"
+#include "Demo.h"
 
 using namespace irr;
 
