@@ -3,6 +3,7 @@
 // xvfb-run) and drives its window as a person and a window manager would:
 // focus, caption, pixels, close. Every wait has a time limit, and a demo
 // still running at the end of a case is killed.
+#include "TempFolder.h"
 #include "XWindowTools.h"
 
 #include <gtest/gtest.h>
@@ -74,31 +75,6 @@ fs::path builtTexture()
 {
 	return fs::path(BEAM_DEMO_PATH).parent_path() / "beam.png";
 }
-
-//! A fresh folder, removed with everything in it at the end.
-class TempFolder
-{
-public:
-	TempFolder()
-	{
-		std::string pattern = (fs::temp_directory_path() / "beam-e2e-XXXXXX").string();
-		if (mkdtemp(pattern.data()))
-			Path = pattern;
-	}
-	~TempFolder()
-	{
-		std::error_code ignored;
-		if (!Path.empty())
-			fs::remove_all(Path, ignored);
-	}
-	TempFolder(const TempFolder&) = delete;
-	TempFolder& operator=(const TempFolder&) = delete;
-
-	const fs::path& path() const { return Path; }
-
-private:
-	fs::path Path;
-};
 
 //! How a run of the demo is set up.
 struct RunSetup
@@ -187,7 +163,7 @@ public:
 	}
 
 private:
-	TempFolder Folder;
+	beamtest::TempFolder Folder{"beam-e2e"};
 	pid_t Pid = -1;
 	std::optional<int> Status;
 };

@@ -1,6 +1,7 @@
 // The beam node's settings written to and read from the engine's attribute containers.
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
 #include "CBeamSceneNode.h"
 
 #include <cstdlib>
@@ -207,35 +208,9 @@ TEST_F(BeamAttributes, WritingTwiceAppendsBothKeysAgain)
 	EXPECT_EQ(countKey(attributes, "Position"), 2u);
 }
 
-//! A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder
-{
-public:
-	TempFolder()
-	{
-		std::string pattern =
-		    (std::filesystem::temp_directory_path() / "beam-attr-XXXXXX").string();
-		if (mkdtemp(pattern.data()))
-			Path = pattern;
-	}
-	~TempFolder()
-	{
-		std::error_code ignored;
-		if (!Path.empty())
-			std::filesystem::remove_all(Path, ignored);
-	}
-	TempFolder(const TempFolder&) = delete;
-	TempFolder& operator=(const TempFolder&) = delete;
-
-	const std::filesystem::path& path() const { return Path; }
-
-private:
-	std::filesystem::path Path;
-};
-
 TEST_F(BeamAttributes, XmlFileWrittenAndReadBackGivesTheSameBeam)
 {
-	TempFolder folder;
+	beamtest::TempFolder folder("beam-attr");
 	ASSERT_FALSE(folder.path().empty());
 	const io::path file = (folder.path() / "beam.xml").c_str();
 

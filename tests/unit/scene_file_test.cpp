@@ -1,6 +1,7 @@
 // Beam nodes saved to and loaded from the engine's scene files, through the beam's node factory.
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
 #include "CBeamSceneNode.h"
 #include "CBeamSceneNodeFactory.h"
 
@@ -15,32 +16,6 @@ using namespace irr;
 
 namespace
 {
-
-//! A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder
-{
-public:
-	TempFolder()
-	{
-		std::string pattern =
-		    (std::filesystem::temp_directory_path() / "beam-scene-XXXXXX").string();
-		if (mkdtemp(pattern.data()))
-			Path = pattern;
-	}
-	~TempFolder()
-	{
-		std::error_code ignored;
-		if (!Path.empty())
-			std::filesystem::remove_all(Path, ignored);
-	}
-	TempFolder(const TempFolder&) = delete;
-	TempFolder& operator=(const TempFolder&) = delete;
-
-	const std::filesystem::path& path() const { return Path; }
-
-private:
-	std::filesystem::path Path;
-};
 
 //! Keeps the engine's log lines, and lets the engine print them as usual.
 class LogRecorder : public IEventReceiver
@@ -280,7 +255,7 @@ protected:
 	}
 
 	LogRecorder Log; // outlives both devices
-	TempFolder Folder;
+	beamtest::TempFolder Folder{"beam-scene"};
 	io::path File;
 	IrrlichtDevice* Original = nullptr;
 	IrrlichtDevice* Loaded = nullptr;
