@@ -174,8 +174,8 @@ long clientPid(Display* dpy, XID resource)
 	req->length += sz_xXResClientIdSpec >> 2;
 	req->numSpecs = 1;
 	// Data32 takes longs and sends each as 32 bits.
-	const long spec[2] = {static_cast<long>(resource), X_XResLocalClientPIDMask};
-	Data32(dpy, spec, sz_xXResClientIdSpec);
+	const long clientIds[2] = {static_cast<long>(resource), X_XResLocalClientPIDMask};
+	Data32(dpy, clientIds, sz_xXResClientIdSpec);
 
 	xXResQueryClientIdsReply rep{};
 	if (_XReply(dpy, reinterpret_cast<xReply*>(&rep), 0, xFalse))
