@@ -68,6 +68,12 @@ struct NoFrameCase
 	vector3df Position, Target, Up;
 };
 
+//! Names the case in test output.
+void PrintTo(const NoFrameCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
 class BeamWithoutCameraFrame : public BeamDegenerate,
                                public ::testing::WithParamInterface<NoFrameCase>
 {
@@ -110,6 +116,12 @@ struct OutsideCase
 	const char* Name;
 	vector3df Start, End;
 };
+
+//! Names the case in test output.
+void PrintTo(const OutsideCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
 
 class BeamOutsideTheView : public BeamDegenerate, public ::testing::WithParamInterface<OutsideCase>
 {

@@ -34,6 +34,12 @@ struct CallsCase
 	std::vector<EExpected> Calls;
 };
 
+//! Names the case in test output.
+void PrintTo(const CallsCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
 class BeamDriverCalls : public ::testing::TestWithParam<CallsCase>
 {
 protected:

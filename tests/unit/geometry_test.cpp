@@ -40,6 +40,12 @@ struct StripCase
 	vector3df R; // strip offset: vertex 5 - vertex 4 is 2 R
 };
 
+//! Names the case in test output.
+void PrintTo(const StripCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
 class BeamGeometryStandardView : public ::testing::TestWithParam<StripCase>
 {
 protected:
@@ -123,6 +129,12 @@ struct AlongUpCase
 	vector3df Up;
 	vector3df S, T;
 };
+
+//! Names the case in test output.
+void PrintTo(const AlongUpCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
 
 class BeamGeometryAlongUp : public ::testing::TestWithParam<AlongUpCase>
 {
@@ -270,6 +282,12 @@ struct ClipCase
 	vector3df ClippedA, ClippedB;
 	bool Moved;
 };
+
+//! Names the case in test output.
+void PrintTo(const ClipCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
 
 class BeamClipLine : public ::testing::TestWithParam<ClipCase>
 {

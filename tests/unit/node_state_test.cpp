@@ -90,6 +90,12 @@ struct SizeCase
 	f32 Stored; // NaN: stored as NaN
 };
 
+//! Names the case in test output.
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
 class BeamNodeSetSize : public BeamNodeState, public ::testing::WithParamInterface<SizeCase>
 {
 };
@@ -134,6 +140,12 @@ struct LineCase
 	core::vector3df Start, End;
 	core::vector3df EndPosition, BoxMin, BoxMax;
 };
+
+//! Names the case in test output.
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
 
 class BeamNodeSetLine : public BeamNodeState, public ::testing::WithParamInterface<LineCase>
 {
