@@ -22,8 +22,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 
 echo "== style: clang-tidy"
-mapfile -t units < <(git ls-files 'src/*.cpp' 'tools/*.cpp')
-clang-tidy -p "$build" --quiet "${units[@]}" 2>/dev/null
+git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' |
+	xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet 2>/dev/null
 
 echo "== tests"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
