@@ -15,6 +15,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-perf}
 seconds=${2:-5}
+# Absolute: the programs run from inside it, with the shim preloaded by path.
+[ ! -d "$build" ] || build=$(cd "$build" && pwd)
 bin="$build/bin"
 shim="$bin/libbeam_alloc_counter.so"
 for p in "$bin/beam_demo" "$bin/beam_empty_scene" "$bin/beam_xwindow" "$shim"; do
@@ -22,30 +24,18 @@ for p in "$bin/beam_demo" "$bin/beam_empty_scene" "$bin/beam_xwindow" "$shim"; d
 done
 xw="$bin/beam_xwindow"
 
-display=
-for n in $(seq 151 230); do
-	if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-		display=":$n"
-		break
-	fi
-done
-[ -n "$display" ] || { echo "measure-alloc: no free display" >&2; exit 1; }
+# A display of our own.
+# shellcheck source-path=SCRIPTDIR source=xvfb.sh
+. "$here/scripts/xvfb.sh"
 work=$(mktemp -d)
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
 app=
 cleanup() {
-	[ -n "$app" ] && kill "$app" 2>/dev/null || true
-	kill "$xvfb" 2>/dev/null || true
-	wait "$xvfb" 2>/dev/null || true
+	[ -z "$app" ] || kill "$app" 2>/dev/null || true
+	beam_stop_xvfb
 	rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 100); do
-	[ -e "/tmp/.X11-unix/X${display#:}" ] && break
-	sleep 0.05
-done
+beam_start_xvfb "$work/xvfb.log" || exit 1
 
 # count <program>: runs it under the shim; the report lands in $work/<program>.txt.
 count() {

@@ -39,30 +39,17 @@ done
 xw="$bin/beam_xwindow"
 
 # A display of our own.
-display=
-for n in $(seq 70 150); do
-	if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-		display=":$n"
-		break
-	fi
-done
-[ -n "$display" ] || { echo "measure-demo: no free display" >&2; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=xvfb.sh
+. "$here/scripts/xvfb.sh"
 work=$(mktemp -d)
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
 app=
 cleanup() {
-	[ -n "$app" ] && kill "$app" 2>/dev/null || true
-	kill "$xvfb" 2>/dev/null || true
-	wait "$xvfb" 2>/dev/null || true
+	[ -z "$app" ] || kill "$app" 2>/dev/null || true
+	beam_stop_xvfb
 	rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 100); do
-	[ -e "/tmp/.X11-unix/X${display#:}" ] && break
-	sleep 0.05
-done
+beam_start_xvfb "$work/xvfb.log" || exit 1
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

@@ -13,6 +13,8 @@ REL_NAME=$(basename "$0" .sh)
 REL_TMP=
 REL_XVFB_PID=
 REL_STARTED=()
+# shellcheck source-path=SCRIPTDIR source=xvfb.sh
+. "$REL_ROOT/scripts/xvfb.sh"
 
 rel_say() { echo "[$REL_NAME] $*"; }
 rel_die()
@@ -66,10 +68,8 @@ rel_cleanup()
 	for pid in "${REL_STARTED[@]}"; do
 		kill -KILL "$pid" 2>/dev/null
 	done
-	if [ -n "$REL_XVFB_PID" ]; then
-		kill "$REL_XVFB_PID" 2>/dev/null
-		wait "$REL_XVFB_PID" 2>/dev/null
-	fi
+	beam_stop_xvfb
+	REL_XVFB_PID=
 	if [ -n "$REL_TMP" ]; then
 		if [ "${REL_KEEP:-0}" = 1 ]; then
 			echo "[$REL_NAME] files kept in $REL_TMP"
@@ -79,33 +79,12 @@ rel_cleanup()
 	fi
 }
 
-# Starts an X server of our own on a free display and exports DISPLAY for
-# it. Displays 200-299 are tried from a random one on (xvfb-run -a counts up
-# from 99); the server takes the display's lock file, so a display in use
-# makes it stop at once and the next one is tried.
+# Starts an X server of our own on a free display (scripts/xvfb.sh) and
+# exports DISPLAY for it; sets REL_XVFB_PID.
 rel_start_xvfb()
 {
-	command -v Xvfb >/dev/null || rel_die "Xvfb is not installed (Debian package xvfb)"
-	local tries n i
-	n=$((200 + RANDOM % 100))
-	for ((tries = 0; tries < 100; tries++, n = 200 + (n - 199) % 100)); do
-		[ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-		Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$REL_TMP/xvfb.log" 2>&1 &
-		REL_XVFB_PID=$!
-		for ((i = 0; i < 100; i++)); do
-			if "$REL_XW" --display ":$n" list >/dev/null 2>&1; then
-				export DISPLAY=:$n
-				return 0
-			fi
-			kill -0 "$REL_XVFB_PID" 2>/dev/null || break
-			sleep 0.1
-		done
-		kill "$REL_XVFB_PID" 2>/dev/null
-		wait "$REL_XVFB_PID" 2>/dev/null
-		REL_XVFB_PID=
-	done
-	cat "$REL_TMP/xvfb.log" >&2
-	rel_die "Xvfb did not start"
+	beam_start_xvfb "$REL_TMP/xvfb.log" || exit 2
+	REL_XVFB_PID=$BEAM_XVFB_PID
 }
 
 # rel_start_demo DIR LOG [WRAPPER...]: starts the demo in folder DIR (where

@@ -22,6 +22,8 @@ cd "$here"
 # shellcheck source=packages.sh
 . scripts/packages.sh
 beam_install_packages
+# shellcheck source-path=SCRIPTDIR source=xvfb.sh
+. scripts/xvfb.sh
 
 build=${BEAM_DEMO_BUILD_DIR:-build-demo}
 seconds=${BEAM_DEMO_SECONDS:-5}
@@ -52,32 +54,18 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -f "$out"/shot-*.png "$out"/captions.txt "$out"/beam_demo.log "$out"/xvfb.log
 
-xvfb_pid=""
 demo_pid=""
 captions_pid=""
+# shellcheck disable=SC2317 # run by the EXIT trap
 cleanup() {
 	[ -z "$captions_pid" ] || kill "$captions_pid" 2>/dev/null || true
 	[ -z "$demo_pid" ] || kill "$demo_pid" 2>/dev/null || true
-	[ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
-	rm -f "${display_file:-}"
+	beam_stop_xvfb
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number once it is ready.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-	[ -s "$display_file" ] && break
-	kill -0 "$xvfb_pid" 2>/dev/null || break
-	sleep 0.1
-done
-display_number=$(tr -dc '0-9' <"$display_file")
-if [ -z "$display_number" ]; then
-	echo "Xvfb did not start; see $out/xvfb.log" >&2
-	exit 1
-fi
-export DISPLAY=":$display_number"
+# Xvfb picks a free display itself.
+beam_start_xvfb "$out/xvfb.log" || exit 1
 echo "== running the demo under Xvfb on display $DISPLAY for $seconds s"
 
 (cd "$bin" && exec ./beam_demo) >"$out/beam_demo.log" 2>&1 &
