@@ -38,8 +38,10 @@ median() {
 beam=$(median BM_BeamRender 4)
 billboard=$(median BM_BillboardRender 4)
 interleaved=$(median BM_BeamOverBillboard 11)
-[ -n "$beam" ] && [ -n "$billboard" ] && [ -n "$interleaved" ] ||
-	{ echo "bench-render: no result from $bench" >&2; exit 1; }
+if [ -z "$beam" ] || [ -z "$billboard" ] || [ -z "$interleaved" ]; then
+	echo "bench-render: no result from $bench" >&2
+	exit 1
+fi
 echo "bench beam $beam"
 echo "bench billboard $billboard"
 awk -v a="$beam" -v b="$billboard" 'BEGIN { printf "bench ratio %.3f\n", a / b }'

@@ -105,8 +105,10 @@ fe=$(median <"$work/fps.empty")
 fb=$(median <"$work/fps.billboard")
 sd=$(median <"$work/start.demo")
 se=$(median <"$work/start.empty")
-[ -n "$fd" ] && [ -n "$fe" ] && [ -n "$sd" ] && [ -n "$se" ] ||
-	{ echo "measure-demo: a run gave no figure" >&2; exit 1; }
+if [ -z "$fd" ] || [ -z "$fe" ] || [ -z "$sd" ] || [ -z "$se" ]; then
+	echo "measure-demo: a run gave no figure" >&2
+	exit 1
+fi
 echo "demo fps-all $(tr '\n' ' ' <"$work/fps.demo")/ $(tr '\n' ' ' <"$work/fps.empty")/ $(tr '\n' ' ' <"$work/fps.billboard")"
 echo "demo fps-demo $fd"
 echo "demo fps-empty $fe"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the set-up scripts: installs the Debian packages they need.
 # Installs as root or through sudo; otherwise prints the apt-get line and stops.
 
@@ -6,7 +7,7 @@ BEAM_PACKAGES=(
 	libirrlicht-dev libx11-dev libgl-dev libgl1-mesa-dri
 	libgtest-dev libgmock-dev libbenchmark-dev
 	xvfb xauth x11-utils xdotool imagemagick
-	clang-format clang-tidy valgrind
+	clang-format clang-tidy shellcheck valgrind
 )
 
 beam_missing_packages() {
@@ -17,13 +18,10 @@ beam_missing_packages() {
 	echo "${missing[@]}"
 }
 
-# beam_install_packages [package...]: installs what is missing of the given
-# packages (all of BEAM_PACKAGES when none are given).
+# beam_install_packages: installs what is missing of BEAM_PACKAGES.
 beam_install_packages() {
-	local wanted=("$@")
-	[ ${#wanted[@]} -gt 0 ] || wanted=("${BEAM_PACKAGES[@]}")
 	local missing
-	missing=$(beam_missing_packages "${wanted[@]}")
+	missing=$(beam_missing_packages "${BEAM_PACKAGES[@]}")
 	[ -n "$missing" ] || return 0
 	local sudo=()
 	if [ "$(id -u)" -ne 0 ]; then

@@ -19,7 +19,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-# shellcheck source=packages.sh
+# shellcheck source-path=SCRIPTDIR source=packages.sh
 . scripts/packages.sh
 beam_install_packages
 # shellcheck source-path=SCRIPTDIR source=xvfb.sh

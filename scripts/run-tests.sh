@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-# shellcheck source=packages.sh
+# shellcheck source-path=SCRIPTDIR source=packages.sh
 . scripts/packages.sh
 beam_install_packages
 
@@ -16,6 +16,9 @@ asan_build=${BEAM_ASAN_BUILD_DIR:-build-asan}
 echo "== style: clang-format"
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' 2>/dev/null || true)
 clang-format --dry-run --Werror "${sources[@]}"
+
+echo "== style: shellcheck"
+shellcheck -x scripts/*.sh .ci/run
 
 echo "== build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
