@@ -79,6 +79,22 @@ inline bool isNear(const irr::core::vector3df& actual, const irr::core::vector3d
 	       std::fabs(actual.Z - expected.Z) <= tolerance;
 }
 
+//! A frustum whose near plane is z = 1 (outside where z < 1) and whose other
+//! five planes lie 1000 units from the origin.
+inline irr::scene::SViewFrustum nearPlaneFrustum()
+{
+	using irr::core::vector3df;
+	using irr::scene::SViewFrustum;
+	SViewFrustum frustum;
+	frustum.planes[SViewFrustum::VF_FAR_PLANE].setPlane(vector3df(0, 0, 1), -1000.f);
+	frustum.planes[SViewFrustum::VF_NEAR_PLANE].setPlane(vector3df(0, 0, -1), 1.f);
+	frustum.planes[SViewFrustum::VF_LEFT_PLANE].setPlane(vector3df(-1, 0, 0), -1000.f);
+	frustum.planes[SViewFrustum::VF_RIGHT_PLANE].setPlane(vector3df(1, 0, 0), -1000.f);
+	frustum.planes[SViewFrustum::VF_BOTTOM_PLANE].setPlane(vector3df(0, -1, 0), -1000.f);
+	frustum.planes[SViewFrustum::VF_TOP_PLANE].setPlane(vector3df(0, 1, 0), -1000.f);
+	return frustum;
+}
+
 } // end namespace beamtest
 
 #endif

@@ -153,13 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BeamOutsideTheView,
 TEST(BeamClipLineDegenerate, ParallelPlaneAfterCollapseLeavesTheEndsFinite)
 {
 	// Near plane z = 1 first in line after far, then the left plane x = -1000.
-	scene::SViewFrustum frustum;
-	frustum.planes[scene::SViewFrustum::VF_FAR_PLANE].setPlane(vector3df(0, 0, 1), -1000.f);
-	frustum.planes[scene::SViewFrustum::VF_NEAR_PLANE].setPlane(vector3df(0, 0, -1), 1.f);
-	frustum.planes[scene::SViewFrustum::VF_LEFT_PLANE].setPlane(vector3df(-1, 0, 0), -1000.f);
-	frustum.planes[scene::SViewFrustum::VF_RIGHT_PLANE].setPlane(vector3df(1, 0, 0), -1000.f);
-	frustum.planes[scene::SViewFrustum::VF_BOTTOM_PLANE].setPlane(vector3df(0, -1, 0), -1000.f);
-	frustum.planes[scene::SViewFrustum::VF_TOP_PLANE].setPlane(vector3df(0, 1, 0), -1000.f);
+	const scene::SViewFrustum frustum = beamtest::nearPlaneFrustum();
 
 	vector3df a(-2000, 0, -1);
 	vector3df b(-2000, 0, -3);

@@ -261,20 +261,6 @@ TEST(BeamStripOffset, TurnsTClockwiseByTheScreenAngle)
 		    << "d = (" << c.D.X << ", " << c.D.Y << ")";
 }
 
-// A frustum whose near plane is z = 1 (outside where z < 1) and whose other
-// planes lie far away from the segments below.
-scene::SViewFrustum nearPlaneFrustum()
-{
-	scene::SViewFrustum frustum;
-	frustum.planes[scene::SViewFrustum::VF_FAR_PLANE].setPlane(vector3df(0, 0, 1), -1000.f);
-	frustum.planes[scene::SViewFrustum::VF_NEAR_PLANE].setPlane(vector3df(0, 0, -1), 1.f);
-	frustum.planes[scene::SViewFrustum::VF_LEFT_PLANE].setPlane(vector3df(-1, 0, 0), -1000.f);
-	frustum.planes[scene::SViewFrustum::VF_RIGHT_PLANE].setPlane(vector3df(1, 0, 0), -1000.f);
-	frustum.planes[scene::SViewFrustum::VF_BOTTOM_PLANE].setPlane(vector3df(0, -1, 0), -1000.f);
-	frustum.planes[scene::SViewFrustum::VF_TOP_PLANE].setPlane(vector3df(0, 1, 0), -1000.f);
-	return frustum;
-}
-
 struct ClipCase
 {
 	const char* Name;
@@ -298,7 +284,7 @@ TEST_P(BeamClipLine, MovesEndsOutsideAPlaneOntoIt)
 	const ClipCase& c = GetParam();
 	vector3df a = c.A;
 	vector3df b = c.B;
-	EXPECT_EQ(scene::beam::clipLineToFrustum(nearPlaneFrustum(), a, b), c.Moved);
+	EXPECT_EQ(scene::beam::clipLineToFrustum(beamtest::nearPlaneFrustum(), a, b), c.Moved);
 	EXPECT_VEC_NEAR(a, c.ClippedA);
 	EXPECT_VEC_NEAR(b, c.ClippedB);
 }
