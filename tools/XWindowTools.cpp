@@ -183,17 +183,21 @@ long clientPid(Display* dpy, XID resource)
 		unsigned long left = static_cast<unsigned long>(rep.length) * 4;
 		for (CARD32 i = 0; i < rep.numIds && left >= sz_xResClientIdValue; ++i)
 		{
-			xXResClientIdValue value{};
-			_XRead(dpy, reinterpret_cast<char*>(&value), sz_xResClientIdValue);
+			// Each id on the wire: the client, the kind of id (mask), and the
+			// length of the value that follows.
+			CARD32 idWords[3] = {};
+			static_assert(sizeof idWords == sz_xResClientIdValue, "one id's header");
+			_XRead(dpy, reinterpret_cast<char*>(idWords), sz_xResClientIdValue);
 			left -= sz_xResClientIdValue;
-			const unsigned long bytes = value.length; // in bytes, despite the name
+			const CARD32 idMask = idWords[1];
+			const unsigned long bytes = idWords[2]; // in bytes, despite the name
 			if (bytes > left)
 			{
 				_XEatData(dpy, left);
 				left = 0;
 				break;
 			}
-			if (value.spec.mask == X_XResLocalClientPIDMask && bytes == 4)
+			if (idMask == X_XResLocalClientPIDMask && bytes == 4)
 			{
 				CARD32 id = 0;
 				_XRead(dpy, reinterpret_cast<char*>(&id), 4);
