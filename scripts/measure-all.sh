@@ -50,6 +50,8 @@ se=$(get demo startup-empty)
 sr=$(get demo startup-ratio)
 fb=$(get demo fps-billboard)
 fbr=$(get demo fps-billboard-ratio)
+sb=$(get demo startup-billboard)
+sbr=$(get demo startup-billboard-ratio)
 ssd=$(get demo softpipe-startup-demo)
 sse=$(get demo softpipe-startup-empty)
 ssr=$(get demo softpipe-startup-ratio)
@@ -72,6 +74,7 @@ row "demo FPS / empty scene FPS (llvmpipe)" "$fd" "$fe" "$fr" ">= 0.95" "$(check
 row "engine billboard scene FPS / empty scene" "$fb" "$fe" "$fbr" "(information)" "-"
 row "ms to first frame, demo / empty window" "$sd" "$se" "$sr" "<= 1.1" "$(check "$sr" le 1.1)"
 row "the same under softpipe (no shader JIT)" "$ssd" "$sse" "$ssr" "(information)" "-"
+row "ms to first frame, billboard scene / empty" "$sb" "$se" "$sbr" "(information)" "-"
 row "our allocations, $frames frames w/o caption" "$other" "0" "-" "0" "$(check "$other" le 0)"
 row "our allocations per caption frame" "$(ratio "$incaption" "$cframes")" "-" "-" "(caption only)" "-"
 row "all allocations per frame, whole process" "$all" "$eall" "$(ratio "$all" "$eall")" "(information)" "-"

@@ -8,7 +8,9 @@
 # Each run is given the input focus as soon as its window maps, runs for
 # SECONDS, and its frame rate is read from the caption that the loop
 # rewrites every 100th frame ("... FPS: N"); the window is then closed with
-# WM_DELETE_WINDOW. The medians and their ratio demo / empty are printed.
+# WM_DELETE_WINDOW. Each ratio is the median over the rounds of the ratio
+# within a round, so that a slow drift of the machine's speed between rounds
+# cancels; the medians of the figures themselves are printed too.
 # A third program takes its turn in each round: the empty scene with one
 # engine billboard of the beam's size, texture and material type
 # ("beam_empty_scene billboard"), which shows what drawing any transparent
@@ -19,18 +21,20 @@
 # XGetImage every 0.5 ms until it shows the clear colour 0x0A0A64: the
 # time from fork() to then is the time to the first drawn frame. The demo
 # and beam_empty_window (the same window, cleared, nothing drawn) alternate,
-# ROUNDS times each; medians and the ratio demo / empty are printed. The
+# ROUNDS times each, and their ratio is taken the same way. The
 # demo is run unchanged; everything is seen from outside. The same pair is
 # timed once more under GALLIUM_DRIVER=softpipe, Mesa's rasteriser without a
 # shader compiler: llvmpipe compiles its shaders for the first textured,
-# blended draw, which the empty window never makes.
+# blended draw, which the empty window never makes. The empty scene with the
+# engine billboard is timed to its first frame beside them, for the same
+# reason as above.
 #
 # Usage: scripts/measure-demo.sh [build-dir] [rounds] [seconds]
 # Prints "demo <measure> <value>" lines.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-perf}
-rounds=${2:-7}
+rounds=${2:-9}
 seconds=${3:-4}
 bin="$build/bin"
 for p in beam_demo beam_empty_scene beam_empty_window beam_first_frame beam_xwindow; do
@@ -74,53 +78,67 @@ fps() {
 	echo "$caption" | sed -n 's/.*FPS: *\([0-9][0-9]*\).*/\1/p'
 }
 
-# startup <program>: milliseconds to its first drawn frame.
+# startup <program> [argument]: milliseconds to its first drawn frame.
 startup() {
-	(cd "$bin" && ./beam_first_frame "./$1" 2>/dev/null | tail -n 1)
+	(cd "$bin" && ./beam_first_frame "./$1" "${@:2}" 2>/dev/null | tail -n 1)
 }
 
-: >"$work/fps.demo"
-: >"$work/fps.empty"
-: >"$work/fps.billboard"
-: >"$work/start.demo"
-: >"$work/start.empty"
-: >"$work/soft.demo"
-: >"$work/soft.empty"
+# One line a round: the figures of the programs run in it, in order. A
+# round where a program gave no figure is left out whole, so that every
+# line pairs runs made next to each other.
+# round <file> <kind> <program>...: kind is fps, startup or softpipe; a
+# program with an argument is written "name:argument".
+round() {
+	local file=$1 kind=$2 line=() p v
+	shift 2
+	for p in "$@"; do
+		local args=("${p%%:*}")
+		[ "$p" = "${p#*:}" ] || args+=("${p#*:}")
+		case $kind in
+		fps) v=$(fps "${args[@]}") || v= ;;
+		startup) v=$(startup "${args[@]}") || v= ;;
+		softpipe) v=$(GALLIUM_DRIVER=softpipe startup "${args[@]}") || v= ;;
+		esac
+		[[ $v =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "measure-demo: no figure from $p ($kind), round left out" >&2; return 0; }
+		line+=("$v")
+	done
+	echo "${line[*]}" >>"$file"
+}
+: >"$work/fps"
+: >"$work/start"
+: >"$work/soft"
 for _ in $(seq "$rounds"); do
-	fps beam_demo >>"$work/fps.demo"
-	fps beam_empty_scene >>"$work/fps.empty"
-	fps beam_empty_scene billboard >>"$work/fps.billboard"
+	round "$work/fps" fps beam_demo beam_empty_scene beam_empty_scene:billboard
 done
 for _ in $(seq "$rounds"); do
-	startup beam_demo >>"$work/start.demo"
-	startup beam_empty_window >>"$work/start.empty"
+	round "$work/start" startup beam_demo beam_empty_window beam_empty_scene:billboard
 done
 for _ in $(seq "$rounds"); do
-	GALLIUM_DRIVER=softpipe startup beam_demo >>"$work/soft.demo"
-	GALLIUM_DRIVER=softpipe startup beam_empty_window >>"$work/soft.empty"
+	round "$work/soft" softpipe beam_demo beam_empty_window
+done
+for f in fps start soft; do
+	[ -s "$work/$f" ] || { echo "measure-demo: no round of $f gave figures" >&2; exit 1; }
 done
 
-fd=$(median <"$work/fps.demo")
-fe=$(median <"$work/fps.empty")
-fb=$(median <"$work/fps.billboard")
-sd=$(median <"$work/start.demo")
-se=$(median <"$work/start.empty")
-if [ -z "$fd" ] || [ -z "$fe" ] || [ -z "$sd" ] || [ -z "$se" ]; then
-	echo "measure-demo: a run gave no figure" >&2
-	exit 1
-fi
-echo "demo fps-all $(tr '\n' ' ' <"$work/fps.demo")/ $(tr '\n' ' ' <"$work/fps.empty")/ $(tr '\n' ' ' <"$work/fps.billboard")"
-echo "demo fps-demo $fd"
-echo "demo fps-empty $fe"
-awk -v a="$fd" -v b="$fe" 'BEGIN { printf "demo fps-ratio %.3f\n", a / b }'
-echo "demo fps-billboard $fb"
-awk -v a="$fb" -v b="$fe" 'BEGIN { printf "demo fps-billboard-ratio %.3f\n", a / b }'
-echo "demo startup-all $(tr '\n' ' ' <"$work/start.demo")/ $(tr '\n' ' ' <"$work/start.empty")"
-echo "demo startup-demo $sd"
-echo "demo startup-empty $se"
-awk -v a="$sd" -v b="$se" 'BEGIN { printf "demo startup-ratio %.3f\n", a / b }'
-ssd=$(median <"$work/soft.demo")
-sse=$(median <"$work/soft.empty")
-echo "demo softpipe-startup-demo $ssd"
-echo "demo softpipe-startup-empty $sse"
-awk -v a="$ssd" -v b="$sse" 'BEGIN { printf "demo softpipe-startup-ratio %.3f\n", a / b }'
+# column <file> <n>: the median of column n.
+column() { awk -v n="$2" '{ print $n }' "$1" | median; }
+# paired <file> <n> <m>: the median over the rounds of column n / column m.
+paired() { awk -v n="$2" -v m="$3" '{ printf "%.4f\n", $n / $m }' "$1" | median; }
+# all <file>: every round's figures, rounds separated by "/".
+all() { paste -sd/ "$1" | sed 's|/| / |g'; }
+
+echo "demo fps-all $(all "$work/fps")"
+echo "demo fps-demo $(column "$work/fps" 1)"
+echo "demo fps-empty $(column "$work/fps" 2)"
+echo "demo fps-ratio $(paired "$work/fps" 1 2)"
+echo "demo fps-billboard $(column "$work/fps" 3)"
+echo "demo fps-billboard-ratio $(paired "$work/fps" 3 2)"
+echo "demo startup-all $(all "$work/start")"
+echo "demo startup-demo $(column "$work/start" 1)"
+echo "demo startup-empty $(column "$work/start" 2)"
+echo "demo startup-ratio $(paired "$work/start" 1 2)"
+echo "demo startup-billboard $(column "$work/start" 3)"
+echo "demo startup-billboard-ratio $(paired "$work/start" 3 2)"
+echo "demo softpipe-startup-demo $(column "$work/soft" 1)"
+echo "demo softpipe-startup-empty $(column "$work/soft" 2)"
+echo "demo softpipe-startup-ratio $(paired "$work/soft" 1 2)"
