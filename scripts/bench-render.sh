@@ -16,6 +16,11 @@ build=${1:-$here/build-perf}
 reps=${2:-15}
 bench="$build/bin/beam_render_bench"
 [ -x "$bench" ] || { echo "bench-render: $bench not built" >&2; exit 1; }
+# Google Benchmark reports medians only over two or more repetitions.
+if ! [[ $reps =~ ^[0-9]+$ ]] || [ "$reps" -lt 2 ]; then
+	echo "bench-render: repetitions must be 2 or more" >&2
+	exit 1
+fi
 
 # One core, when taskset is there, so that the process does not move.
 pin=()

@@ -41,6 +41,11 @@ for p in beam_demo beam_empty_scene beam_empty_window beam_first_frame beam_xwin
 	[ -x "$bin/$p" ] || { echo "measure-demo: $bin/$p not built" >&2; exit 1; }
 done
 xw="$bin/beam_xwindow"
+# The engine's frame counter first shows a rate after about 1.5 s of drawing.
+if ! [[ $rounds =~ ^[0-9]+$ && $seconds =~ ^[0-9]+$ ]] || [ "$rounds" -lt 1 ] || [ "$seconds" -lt 3 ]; then
+	echo "measure-demo: rounds must be 1 or more and seconds 3 or more" >&2
+	exit 1
+fi
 
 # A display of our own.
 # shellcheck source-path=SCRIPTDIR source=xvfb.sh
