@@ -22,36 +22,18 @@ shim="$bin/libbeam_alloc_counter.so"
 for p in "$bin/beam_demo" "$bin/beam_empty_scene" "$bin/beam_xwindow" "$shim"; do
 	[ -e "$p" ] || { echo "measure-alloc: $p not built" >&2; exit 1; }
 done
-xw="$bin/beam_xwindow"
 
 # A display of our own.
-# shellcheck source-path=SCRIPTDIR source=xvfb.sh
-. "$here/scripts/xvfb.sh"
-work=$(mktemp -d)
-app=
-cleanup() {
-	[ -z "$app" ] || kill "$app" 2>/dev/null || true
-	beam_stop_xvfb
-	rm -rf "$work"
-}
-trap cleanup EXIT
-beam_start_xvfb "$work/xvfb.log" || exit 1
+# shellcheck source-path=SCRIPTDIR source=measure-common.sh
+. "$here/scripts/measure-common.sh"
+measure_start_display "$bin"
+work=$MEASURE_WORK
 
 # count <program>: runs it under the shim; the report lands in $work/<program>.txt.
 count() {
-	(cd "$bin" && ALLOC_COUNTER_OUT="$work/$1.txt" LD_PRELOAD="$shim" exec "./$1" >"$work/$1.log" 2>&1) &
-	app=$!
-	local id
-	id=$("$xw" wait --pid "$app" --timeout 10)
-	"$xw" focus "$id" --timeout 5 >/dev/null
+	measure_open "$work/$1.log" env ALLOC_COUNTER_OUT="$work/$1.txt" LD_PRELOAD="$shim" "./$1"
 	sleep "$seconds"
-	"$xw" close "$id" >/dev/null || true
-	for _ in $(seq 100); do
-		kill -0 "$app" 2>/dev/null || break
-		sleep 0.1
-	done
-	wait "$app" 2>/dev/null || true
-	app=
+	measure_close
 	[ -s "$work/$1.txt" ] || { echo "measure-alloc: no report from $1" >&2; exit 1; }
 }
 value() { awk -v k="$2" '$1 == k { print $2 }' "$work/$1.txt"; }

@@ -40,7 +40,6 @@ bin="$build/bin"
 for p in beam_demo beam_empty_scene beam_empty_window beam_first_frame beam_xwindow; do
 	[ -x "$bin/$p" ] || { echo "measure-demo: $bin/$p not built" >&2; exit 1; }
 done
-xw="$bin/beam_xwindow"
 # The engine's frame counter first shows a rate after about 1.5 s of drawing.
 if ! [[ $rounds =~ ^[0-9]+$ && $seconds =~ ^[0-9]+$ ]] || [ "$rounds" -lt 1 ] || [ "$seconds" -lt 3 ]; then
 	echo "measure-demo: rounds must be 1 or more and seconds 3 or more" >&2
@@ -48,38 +47,20 @@ if ! [[ $rounds =~ ^[0-9]+$ && $seconds =~ ^[0-9]+$ ]] || [ "$rounds" -lt 1 ] ||
 fi
 
 # A display of our own.
-# shellcheck source-path=SCRIPTDIR source=xvfb.sh
-. "$here/scripts/xvfb.sh"
-work=$(mktemp -d)
-app=
-cleanup() {
-	[ -z "$app" ] || kill "$app" 2>/dev/null || true
-	beam_stop_xvfb
-	rm -rf "$work"
-}
-trap cleanup EXIT
-beam_start_xvfb "$work/xvfb.log" || exit 1
+# shellcheck source-path=SCRIPTDIR source=measure-common.sh
+. "$here/scripts/measure-common.sh"
+measure_start_display "$bin"
+work=$MEASURE_WORK
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # fps <program> [argument]: runs it focused for the set time, prints its last caption's FPS.
 fps() {
-	(cd "$bin" && exec "./$1" "${@:2}" >"$work/$1.log" 2>&1) &
-	app=$!
-	local id
-	id=$("$xw" wait --pid "$app" --timeout 10)
-	"$xw" focus "$id" --timeout 5 >/dev/null
+	measure_open "$work/$1.log" "./$1" "${@:2}"
 	sleep "$seconds"
 	local caption
-	caption=$("$xw" caption "$id")
-	"$xw" close "$id" >/dev/null || true
-	for _ in $(seq 50); do
-		kill -0 "$app" 2>/dev/null || break
-		sleep 0.1
-	done
-	kill "$app" 2>/dev/null || true
-	wait "$app" 2>/dev/null || true
-	app=
+	caption=$("$bin/beam_xwindow" caption "$MEASURE_WINDOW")
+	measure_close
 	echo "$caption" | sed -n 's/.*FPS: *\([0-9][0-9]*\).*/\1/p'
 }
 

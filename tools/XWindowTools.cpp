@@ -92,6 +92,17 @@ void appendLatin1AsUtf8(std::string& out, const unsigned char* text, std::size_t
 	}
 }
 
+//! The window's attributes, or none when it is gone.
+std::optional<XWindowAttributes> windowAttributes(Display* dpy, Window window)
+{
+	XWindowAttributes attributes{};
+	ErrorTrap trap(dpy);
+	const Status got = XGetWindowAttributes(dpy, window, &attributes);
+	if (!trap.ok() || !got)
+		return std::nullopt;
+	return attributes;
+}
+
 //! The text of a window property in UTF-8, whatever its encoding.
 std::optional<std::string> textProperty(Display* dpy, Window window, Atom property)
 {
@@ -342,22 +353,15 @@ WindowId XConnection::waitForWindowOfProcess(long pid, double timeoutSeconds) co
 
 bool XConnection::exists(WindowId window) const
 {
-	if (!Handle)
-		return false;
-	XWindowAttributes attributes{};
-	ErrorTrap trap(display(Handle));
-	const Status got = XGetWindowAttributes(display(Handle), window, &attributes);
-	return trap.ok() && got;
+	return Handle && windowAttributes(display(Handle), window);
 }
 
 bool XConnection::isViewable(WindowId window) const
 {
 	if (!Handle)
 		return false;
-	XWindowAttributes attributes{};
-	ErrorTrap trap(display(Handle));
-	const Status got = XGetWindowAttributes(display(Handle), window, &attributes);
-	return trap.ok() && got && attributes.map_state == IsViewable;
+	const auto attributes = windowAttributes(display(Handle), window);
+	return attributes && attributes->map_state == IsViewable;
 }
 
 bool XConnection::waitViewable(WindowId window, double timeoutSeconds) const
@@ -387,13 +391,11 @@ std::optional<WindowSize> XConnection::size(WindowId window) const
 {
 	if (!Handle)
 		return std::nullopt;
-	XWindowAttributes attributes{};
-	ErrorTrap trap(display(Handle));
-	const Status got = XGetWindowAttributes(display(Handle), window, &attributes);
-	if (!trap.ok() || !got)
+	const auto attributes = windowAttributes(display(Handle), window);
+	if (!attributes)
 		return std::nullopt;
 	return WindowSize{
-	    static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height)};
+	    static_cast<unsigned>(attributes->width), static_cast<unsigned>(attributes->height)};
 }
 
 bool XConnection::focus(WindowId window, double timeoutSeconds) const
