@@ -1,7 +1,6 @@
 #include "BeamGeometry.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace irr
 {
@@ -29,65 +28,54 @@ constexpr f32 UnitTolerance = 1e-6f;
 
 //! Zero for a vector of finite components, not a number otherwise: a finite
 //! value times 0 is a zero, an infinity or a NaN times 0 is a NaN, and a NaN
-//! stays one through every sum.
+//! stays one through every sum. Summed over many vectors it tests them all
+//! with one comparison and no branch per component.
 f32 finiteZero(const core::vector3df& v)
 {
 	return v.X * 0.f + v.Y * 0.f + v.Z * 0.f;
 }
 
-//! Moves the end (ex, ey, ez) onto the plane with normal (nx, ny, nz) along
-//! the line from a to b, when the crossing is a finite point.
-/** aDistance is the plane's distance of a. Kept out of line: an end moves
-on one or two planes of six, and the clipping loop runs faster when only
-its tests are in it. */
-__attribute__((noinline)) bool moveOntoPlane(f32 nx, f32 ny, f32 nz, f32 aDistance, f32 ax, f32 ay,
-    f32 az, f32 bx, f32 by, f32 bz, f32& ex, f32& ey, f32& ez)
+//! Signed distance of q from the plane; positive outside the view volume.
+f32 planeDistance(const core::plane3df& plane, const core::vector3df& q)
 {
-	const f32 dx = bx - ax;
-	const f32 dy = by - ay;
-	const f32 dz = bz - az;
-	const f32 along = nx * dx + ny * dy + nz * dz;
+	return plane.Normal.dotProduct(q) + plane.D;
+}
+
+//! Moves end onto the plane along the line from a to b, when the crossing is a
+//! finite point. aDistance is the plane's distance of a.
+bool moveOntoPlane(const core::plane3df& plane, f32 aDistance, const core::vector3df& a,
+    const core::vector3df& b, core::vector3df& end)
+{
+	const core::vector3df ab = b - a;
+	const f32 along = plane.Normal.dotProduct(ab);
 	if (along == 0.f)
 		return false; // parallel: no crossing to move to
-	const f32 t = -aDistance / along;
-	const f32 cx = ax + dx * t;
-	const f32 cy = ay + dy * t;
-	const f32 cz = az + dz * t;
-	if (!(std::isfinite(cx) && std::isfinite(cy) && std::isfinite(cz)))
+	const core::vector3df crossing = a + ab * (-aDistance / along);
+	if (finiteZero(crossing) != 0.f)
 		return false;
-	ex = cx;
-	ey = cy;
-	ez = cz;
+	end = crossing;
 	return true;
 }
 
-//! Four floats worked on at once (GCC and Clang vector extension): a
-//! matrix column, or a homogeneous point.
-using Lanes = f32 __attribute__((vector_size(16)));
-
-//! Column j of a matrix: elements 4j to 4j + 3 in the engine's storage order.
-Lanes column(const core::matrix4& m, u32 j)
+//! Moves each end that lies outside the plane onto it, while the segment
+//! crosses the plane. Returns false, moving nothing, when both ends are outside.
+bool clipToPlane(const core::plane3df& plane, core::vector3df& a, core::vector3df& b)
 {
-	Lanes c;
-	std::memcpy(&c, m.pointer() + 4 * j, sizeof c);
-	return c;
-}
-
-//! Point q taken through the view and then the projection matrix: x, y, z, w.
-/** Lane i is proj[i] * e0 + proj[i + 4] * e1 + proj[i + 8] * e2 + proj[i + 12] * e3
-with e = view applied to (q, 1) the same way. */
-Lanes project(const core::matrix4& proj, const core::matrix4& view, const core::vector3df& q)
-{
-	const Lanes eye =
-	    column(view, 0) * q.X + column(view, 1) * q.Y + column(view, 2) * q.Z + column(view, 3);
-	return column(proj, 0) * eye[0] + column(proj, 1) * eye[1] + column(proj, 2) * eye[2] +
-	       column(proj, 3) * eye[3];
+	f32 aDistance = planeDistance(plane, a);
+	const f32 bDistance = planeDistance(plane, b);
+	if (aDistance > ClipTolerance && bDistance > ClipTolerance)
+		return false;
+	if (aDistance > ClipTolerance && moveOntoPlane(plane, aDistance, a, b, a))
+		aDistance = planeDistance(plane, a);
+	if (bDistance > ClipTolerance)
+		moveOntoPlane(plane, aDistance, a, b, b);
+	return true;
 }
 
 } // end anonymous namespace
 
 bool buildCameraFrame(const core::vector3df& position, const core::vector3df& target,
-    const core::vector3df& up, f32 halfSize, SCameraFrame& frame)
+    const core::vector3df& up, SCameraFrame& frame)
 {
 	core::vector3df view = target - position;
 	const f32 viewLength = std::sqrt(view.dotProduct(view));
@@ -108,12 +96,10 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
 		return false;
 	side *= 1.f / sideLength;
 
-	// Down on the screen. Built from the unit side so that a zero thickness
-	// gives a zero-width beam; its length is the magnitude of the half size
-	// whatever the sign, while S carries the sign. Usually side is at right
-	// angles to the unit view, so their cross product has length 1 to within
-	// rounding and needs no square root; an up vector close to the view, or
-	// the exchanged one, leaves a shorter cross product to be normalised.
+	// Down on the screen. Usually side is at right angles to the unit view,
+	// so their cross product has length 1 to within rounding and needs no
+	// square root; an up vector close to the view, or the exchanged one,
+	// leaves a shorter cross product to be normalised.
 	core::vector3df down = side.crossProduct(view);
 	const f32 downLengthSq = down.dotProduct(down);
 	if (!(std::fabs(downLengthSq - 1.f) <= UnitTolerance))
@@ -124,39 +110,89 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
 		down *= 1.f / downLength;
 	}
 
+	if (finiteZero(view) + finiteZero(side) + finiteZero(down) != 0.f)
+		return false;
 	frame.View = view;
-	frame.S = side * halfSize;
-	frame.T = down * std::fabs(halfSize);
-	return finiteZero(frame.View) + finiteZero(frame.S) + finiteZero(frame.T) == 0.f;
+	frame.Side = side;
+	frame.Down = down;
+	return true;
+}
+
+bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport, SBeamView& view)
+{
+	if (!buildCameraFrame(
+	        camera.getAbsolutePosition(), camera.getTarget(), camera.getUpVector(), view.Frame))
+		return false;
+	view.DownCrossView = view.Frame.Down.crossProduct(view.Frame.View);
+	view.ViewProjection = camera.getProjectionMatrix() * camera.getViewMatrix();
+	const s32 width = viewport.getWidth();
+	const s32 height = viewport.getHeight();
+	view.PixelAspect = width > 0 && height > 0 ? static_cast<f32>(width) / height : 1.f;
+	view.Frustum = camera.getViewFrustum();
+	return true;
+}
+
+bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
+    const core::vector3df& end, f32 size, video::S3DVertex* vertices)
+{
+	// Half a thickness to the right and downwards. The side offset carries the
+	// thickness's sign, the downward one only its magnitude.
+	const f32 halfSize = size * 0.5f;
+	const core::vector3df s = view.Frame.Side * halfSize;
+	const core::vector3df t = view.Frame.Down * std::fabs(halfSize);
+
+	// The beam's direction on the screen, from the part of it in view, in pixels.
+	core::vector3df a = start;
+	core::vector3df b = end;
+	if (view.Frustum)
+		clipLineToFrustum(*view.Frustum, a, b);
+	core::vector2df d = getScreenDirection(view.ViewProjection, a, b);
+	d.X *= view.PixelAspect;
+	const core::vector3df r = getStripDirection(view, d) * std::fabs(halfSize);
+
+	// Each corner is a sum from left to right, p + S + T as (p + S) + T, so
+	// each shares its first half with a neighbour. The strip spans the whole
+	// beam, turned across its direction.
+	const core::vector3df startRight = start + s;
+	const core::vector3df startLeft = start - s;
+	const core::vector3df endRight = end + s;
+	const core::vector3df endLeft = end - s;
+	const core::vector3df positions[BeamVertexCount] = {startRight + t, startRight - t,
+	    startLeft - t, startLeft + t, start - r, start + r, end - r, end + r, endRight + t,
+	    endRight - t, endLeft - t, endLeft + t};
+
+	f32 check = 0.f;
+	for (const core::vector3df& position : positions)
+		check += finiteZero(position);
+	if (check != 0.f)
+		return false;
+
+	const core::vector3df normal = -view.Frame.View;
+	for (u32 i = 0; i < BeamVertexCount; ++i)
+	{
+		vertices[i].Pos = positions[i];
+		vertices[i].Normal = normal;
+	}
+	return true;
 }
 
 bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b)
 {
-	// The ends live in locals while clipping, so that no plane has to read
-	// them back from memory.
-	f32 ax = a.X, ay = a.Y, az = a.Z;
-	f32 bx = b.X, by = b.Y, bz = b.Z;
-	bool moved = false;
+	const core::vector3df givenA = a;
+	const core::vector3df givenB = b;
 	for (const core::plane3df& plane : frustum.planes)
 	{
-		const f32 nx = plane.Normal.X;
-		const f32 ny = plane.Normal.Y;
-		const f32 nz = plane.Normal.Z;
-		f32 aDistance = (nx * ax + ny * ay + nz * az) + plane.D;
-		if (aDistance > ClipTolerance &&
-		    moveOntoPlane(nx, ny, nz, aDistance, ax, ay, az, bx, by, bz, ax, ay, az))
+		if (!clipToPlane(plane, a, b))
 		{
-			moved = true;
-			aDistance = (nx * ax + ny * ay + nz * az) + plane.D;
+			// The line misses the view: its direction comes from the part of
+			// the beam in front of the camera.
+			a = givenA;
+			b = givenB;
+			clipToPlane(frustum.planes[SViewFrustum::VF_NEAR_PLANE], a, b);
+			break;
 		}
-		const f32 bDistance = (nx * bx + ny * by + nz * bz) + plane.D;
-		if (bDistance > ClipTolerance &&
-		    moveOntoPlane(nx, ny, nz, aDistance, ax, ay, az, bx, by, bz, bx, by, bz))
-			moved = true;
 	}
-	a.set(ax, ay, az);
-	b.set(bx, by, bz);
-	return moved;
+	return a != givenA || b != givenB;
 }
 
 f64 getDirectionAngle(f32 x, f32 y)
@@ -185,20 +221,22 @@ f64 getDirectionAngle(f32 x, f32 y)
 	return y < 0.f ? 90.0 - g : 270.0 - g;
 }
 
-core::vector2df getScreenDirection(const core::matrix4& proj, const core::matrix4& view,
-    const core::vector3df& a, const core::vector3df& b)
+core::vector2df getScreenDirection(
+    const core::matrix4& viewProjection, const core::vector3df& a, const core::vector3df& b)
 {
-	const Lanes ha = project(proj, view, a);
-	const Lanes hb = project(proj, view, b);
+	f32 ha[4];
+	f32 hb[4];
+	viewProjection.transformVect(ha, a);
+	viewProjection.transformVect(hb, b);
 	const f32 fa = ha[3] == 0.f ? 1.f : 1.f / ha[3];
 	const f32 fb = hb[3] == 0.f ? 1.f : 1.f / hb[3];
 	return core::vector2df(hb[0] * fb - ha[0] * fa, hb[1] * fb - ha[1] * fa);
 }
 
-core::vector3df getStripOffset(const SCameraFrame& frame, const core::vector2df& d)
+core::vector3df getStripDirection(const SBeamView& view, const core::vector2df& d)
 {
 	// The clockwise angle phi of d has cos(phi) = d.x / |d| and
-	// sin(phi) = -d.y / |d|; T turns by it about the reversed view.
+	// sin(phi) = -d.y / |d|; Down turns by it about the reversed view.
 	f32 cosPhi;
 	f32 sinPhi;
 	const f32 lengthSq = d.X * d.X + d.Y * d.Y;
@@ -214,43 +252,11 @@ core::vector3df getStripOffset(const SCameraFrame& frame, const core::vector2df&
 		// Tiny, huge, zero or not finite: in double precision.
 		const f64 length = std::sqrt(static_cast<f64>(d.X) * d.X + static_cast<f64>(d.Y) * d.Y);
 		if (!(length > 0.0) || std::isinf(length))
-			return frame.T;
+			return view.Frame.Down;
 		cosPhi = static_cast<f32>(d.X / length);
 		sinPhi = static_cast<f32>(-d.Y / length);
 	}
-	return frame.T * cosPhi + frame.T.crossProduct(frame.View) * sinPhi;
-}
-
-void setBeamVertices(video::S3DVertex* vertices, const SCameraFrame& frame,
-    const core::vector3df& p, const core::vector3df& e, const core::vector3df& r)
-{
-	// Each corner is a sum from left to right, p + S + T as (p + S) + T, so
-	// each shares its first half with a neighbour.
-	const core::vector3df& s = frame.S;
-	const core::vector3df& t = frame.T;
-	const core::vector3df startRight = p + s;
-	const core::vector3df startLeft = p - s;
-	const core::vector3df endRight = e + s;
-	const core::vector3df endLeft = e - s;
-
-	vertices[0].Pos = startRight + t;
-	vertices[1].Pos = startRight - t;
-	vertices[2].Pos = startLeft - t;
-	vertices[3].Pos = startLeft + t;
-
-	vertices[4].Pos = p - r;
-	vertices[5].Pos = p + r;
-	vertices[6].Pos = e - r;
-	vertices[7].Pos = e + r;
-
-	vertices[8].Pos = endRight + t;
-	vertices[9].Pos = endRight - t;
-	vertices[10].Pos = endLeft - t;
-	vertices[11].Pos = endLeft + t;
-
-	const core::vector3df normal = -frame.View;
-	for (u32 i = 0; i < 12; ++i)
-		vertices[i].Normal = normal;
+	return view.Frame.Down * cosPhi + view.DownCrossView * sinPhi;
 }
 
 } // end namespace beam

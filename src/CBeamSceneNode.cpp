@@ -10,14 +10,6 @@ namespace scene
 namespace
 {
 
-//! Texture coordinates of the twelve vertices: each cap carries the whole
-//! texture, the body strip samples its middle column.
-constexpr f32 BeamTexCoords[BEAM_VERTEX_COUNT][2] = {
-    {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}, {0.f, 1.f},     // start cap
-    {0.5f, 0.f}, {0.5f, 1.f}, {0.5f, 0.f}, {0.5f, 1.f}, // body strip
-    {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}, {0.f, 1.f}      // end cap
-};
-
 constexpr u32 BeamColour = 0xFFFFFFFF;
 constexpr u32 BoundingBoxColour = 0x00D0C398;
 constexpr u32 BeamTriangleCount = sizeof(beam::BeamIndices) / sizeof(beam::BeamIndices[0]) / 3;
@@ -39,7 +31,7 @@ CBeamSceneNode::CBeamSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id,
 	for (u32 i = 0; i < BEAM_VERTEX_COUNT; ++i)
 	{
 		Vertices[i].Color = video::SColor(BeamColour);
-		Vertices[i].TCoords.set(BeamTexCoords[i][0], BeamTexCoords[i][1]);
+		Vertices[i].TCoords.set(beam::BeamTexCoords[i][0], beam::BeamTexCoords[i][1]);
 	}
 }
 
@@ -58,29 +50,16 @@ void CBeamSceneNode::render()
 	if (!camera || !driver)
 		return;
 
-	// The camera's frame: caps lie across the viewing direction.
-	const core::vector3df cameraPosition = camera->getAbsolutePosition();
-	const core::vector3df& target = camera->getTarget();
-	const core::vector3df& up = camera->getUpVector();
-	beam::SCameraFrame frame;
-	if (!beam::buildCameraFrame(cameraPosition, target, up, Size * 0.5f, frame))
-		return; // no view direction or no up vector this frame: nothing to face
-
-	// The ends in the world: the end point swings with the node's rotation.
-	const core::vector3df start = getAbsolutePosition();
+	// The caps face the camera and the strip lies across the beam as the
+	// viewport shows it; nothing is drawn when the camera has no frame or a
+	// result would not be finite.
+	beam::SBeamView view;
+	if (!beam::buildBeamView(*camera, driver->getViewPort(), view))
+		return;
 	core::vector3df end;
 	AbsoluteTransformation.transformVect(end, EndPosition);
-
-	// The beam's direction on the screen, from the part of it in view.
-	core::vector3df a = start;
-	core::vector3df b = end;
-	if (const SViewFrustum* frustum = camera->getViewFrustum())
-		beam::clipLineToFrustum(*frustum, a, b);
-	const core::vector2df direction =
-	    beam::getScreenDirection(camera->getProjectionMatrix(), camera->getViewMatrix(), a, b);
-
-	// The strip spans the whole beam, turned across that direction.
-	beam::setBeamVertices(Vertices, frame, start, end, beam::getStripOffset(frame, direction));
+	if (!beam::buildBeamVertices(view, getAbsolutePosition(), end, Size, Vertices))
+		return;
 
 	if (DebugDataVisible & EDS_BBOX)
 	{

@@ -4,6 +4,8 @@
 
 #include <irrlicht.h>
 
+#include "BeamGeometry.h"
+
 namespace irr
 {
 namespace scene
@@ -13,13 +15,28 @@ namespace scene
 constexpr ESCENE_NODE_TYPE ESNT_BEAM = static_cast<ESCENE_NODE_TYPE>(0x4D414542);
 
 //! Number of vertices a beam draws: start cap 0-3, body strip 4-7, end cap 8-11.
-constexpr u32 BEAM_VERTEX_COUNT = 12;
+constexpr u32 BEAM_VERTEX_COUNT = beam::BeamVertexCount;
 
 //! A straight, textured beam from the node's position to an end point.
 /** Every frame the two end caps are turned to face the active camera and the
 body strip is turned about the viewing direction so that its width lies across
-the beam as the camera sees it on the screen. The node owns its geometry and
-material, so drawing allocates nothing. */
+the beam as the driver's viewport shows it: the beam's direction is taken in
+the viewport's pixels, so the strip stays at right angles to the beam in
+windows of every shape. A camera whose aspect ratio differs from its viewport's
+stretches the whole picture; there the strip still passes through both ends,
+its half width stays at right angles to the view and every vertex is finite,
+but it is no longer at right angles to the stretched beam.
+
+Where the beam's centre line leaves the view, the strip keeps the direction of
+the line's part in front of the camera, so a thick beam does not flip at the
+screen's edges.
+
+The node owns its geometry and material, so drawing allocates nothing. It
+never hands the driver a non-finite vertex: when the camera has no frame
+(target on its position, zero up vector, up vector still parallel to the view
+after its x and y are exchanged) or ends and thickness so large that a corner
+overflows, nothing is drawn that frame and the vertices keep their last
+values. */
 class CBeamSceneNode : public ISceneNode
 {
 public:

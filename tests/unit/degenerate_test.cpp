@@ -92,7 +92,7 @@ TEST_P(BeamWithoutCameraFrame, DrawsNothingAndKeepsTheVertices)
 
 	beamtest::aimCamera(Scene.Camera, c.Position, c.Target, c.Up);
 	EXPECT_FALSE(Scene.renderBeam(beam));
-	EXPECT_EQ(Scene.Driver->getCallCount(), 0u);
+	EXPECT_TRUE(Scene.Driver->getCalls().empty()) << "no transform, material or drawing";
 	for (u32 i = 0; i < 12; ++i)
 	{
 		EXPECT_EQ(beam->getVertices()[i].Pos, before[i].Pos) << "vertex " << i;
@@ -100,7 +100,7 @@ TEST_P(BeamWithoutCameraFrame, DrawsNothingAndKeepsTheVertices)
 	}
 
 	scene::beam::SCameraFrame frame;
-	EXPECT_FALSE(scene::beam::buildCameraFrame(c.Position, c.Target, c.Up, 1.f, frame));
+	EXPECT_FALSE(scene::beam::buildCameraFrame(c.Position, c.Target, c.Up, frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BeamWithoutCameraFrame,
@@ -127,9 +127,8 @@ class BeamOutsideTheView : public BeamDegenerate, public ::testing::WithParamInt
 {
 };
 
-// Both ends beyond one frustum plane: clipping moves them together onto it;
-// the next plane they both lie beyond then runs parallel to the (empty)
-// segment. The caps do not depend on it, and the strip must stay finite.
+// Both ends beyond one frustum plane, zero lengths, a beam through the
+// camera: the caps do not depend on the clipping, and the strip stays finite.
 TEST_P(BeamOutsideTheView, DrawsFiniteGeometry)
 {
 	const OutsideCase& c = GetParam();
@@ -150,18 +149,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, BeamOutsideTheView,
         OutsideCase{"ThroughTheCamera", {0, 0, -10}, {0, 0, 10}}),
     [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.Name); });
 
-TEST(BeamClipLineDegenerate, ParallelPlaneAfterCollapseLeavesTheEndsFinite)
+TEST(BeamClipLineDegenerate, LinesMissingTheViewKeepTheirEnds)
 {
 	// Near plane z = 1 first in line after far, then the left plane x = -1000.
 	const scene::SViewFrustum frustum = beamtest::nearPlaneFrustum();
 
+	// Both ends behind the near plane: nothing to clip against.
 	vector3df a(-2000, 0, -1);
 	vector3df b(-2000, 0, -3);
-	EXPECT_TRUE(scene::beam::clipLineToFrustum(frustum, a, b));
-	EXPECT_TRUE(isFinite(a));
-	EXPECT_TRUE(isFinite(b));
-	EXPECT_EQ(a, b);
-	EXPECT_FLOAT_EQ(a.Z, 1.f);
+	EXPECT_FALSE(scene::beam::clipLineToFrustum(frustum, a, b));
+	EXPECT_EQ(a, vector3df(-2000, 0, -1));
+	EXPECT_EQ(b, vector3df(-2000, 0, -3));
+
+	// Crossing the near plane but left of the view: clipped to the near plane only.
+	vector3df c(-2000, 0, -1);
+	vector3df d(-2000, 0, 3);
+	EXPECT_TRUE(scene::beam::clipLineToFrustum(frustum, c, d));
+	EXPECT_TRUE(beamtest::isNear(c, vector3df(-2000, 0, 1)));
+	EXPECT_EQ(d, vector3df(-2000, 0, 3));
 
 	vector3df p(-2000, 5, 0);
 	vector3df q = p;

@@ -74,7 +74,7 @@ TEST_P(BeamGeometryStandardView, CapsFaceTheCameraAndTheStripLiesAcrossTheBeam)
 
 	// The camera's own matrices put x to the right and y upwards on the screen.
 	const core::vector2df d = scene::beam::getScreenDirection(
-	    Scene.Camera->getProjectionMatrix(), Scene.Camera->getViewMatrix(), p, e);
+	    Scene.Camera->getProjectionMatrix() * Scene.Camera->getViewMatrix(), p, e);
 	EXPECT_NEAR(scene::beam::getDirectionAngle(d.X, d.Y), c.A, 1e-4);
 }
 
@@ -164,10 +164,9 @@ TEST_P(BeamGeometryAlongUp, CapsUseTheExchangedUpVector)
 		EXPECT_VEC_NEAR(v[i].Normal, vector3df(0, -1, 0)) << "normal " << i;
 
 	scene::beam::SCameraFrame frame;
-	ASSERT_TRUE(
-	    scene::beam::buildCameraFrame(vector3df(0, 0, 0), vector3df(0, 5, 0), c.Up, 1.f, frame));
-	EXPECT_VEC_NEAR(frame.S, c.S);
-	EXPECT_VEC_NEAR(frame.T, c.T);
+	ASSERT_TRUE(scene::beam::buildCameraFrame(vector3df(0, 0, 0), vector3df(0, 5, 0), c.Up, frame));
+	EXPECT_VEC_NEAR(frame.Side, c.S);
+	EXPECT_VEC_NEAR(frame.Down, c.T);
 	EXPECT_VEC_NEAR(frame.View, vector3df(0, 1, 0));
 }
 
@@ -177,23 +176,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, BeamGeometryAlongUp,
         AlongUpCase{"Reversed", {0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}),
     [](const ::testing::TestParamInfo<AlongUpCase>& info) { return std::string(info.param.Name); });
 
-TEST(BeamCameraFrame, StandardViewAndThicknessSigns)
+// The side offset carries the thickness's sign, the downward one only its size.
+TEST(BeamCapOffsets, StandardViewAndThicknessSigns)
 {
 	struct
 	{
-		f32 HalfSize;
+		f32 Size;
 		vector3df S, T;
-	} cases[] = {{1.f, {1, 0, 0}, {0, -1, 0}}, {2.5f, {2.5f, 0, 0}, {0, -2.5f, 0}},
-	    {0.f, {0, 0, 0}, {0, 0, 0}}, {-1.f, {-1, 0, 0}, {0, -1, 0}}};
+	} cases[] = {{2.f, {1, 0, 0}, {0, -1, 0}}, {5.f, {2.5f, 0, 0}, {0, -2.5f, 0}},
+	    {0.f, {0, 0, 0}, {0, 0, 0}}, {-2.f, {-1, 0, 0}, {0, -1, 0}}};
 	for (const auto& c : cases)
 	{
-		SCOPED_TRACE(c.HalfSize);
-		scene::beam::SCameraFrame frame;
-		ASSERT_TRUE(scene::beam::buildCameraFrame(
-		    vector3df(0, 0, 0), vector3df(0, 0, 7), vector3df(0, 1, 0), c.HalfSize, frame));
-		EXPECT_VEC_NEAR(frame.View, vector3df(0, 0, 1));
-		EXPECT_VEC_NEAR(frame.S, c.S);
-		EXPECT_VEC_NEAR(frame.T, c.T);
+		SCOPED_TRACE(c.Size);
+		beamtest::CBeamRenderScene scene;
+		scene::CBeamSceneNode* beam = scene.addBeam(StandardStart, vector3df(5, 0, 10), c.Size);
+		ASSERT_TRUE(scene.renderBeam(beam));
+		const video::S3DVertex* v = beam->getVertices();
+		EXPECT_VEC_NEAR(v[0].Pos - StandardStart, c.S + c.T);
+		EXPECT_VEC_NEAR(v[1].Pos - StandardStart, c.S - c.T);
+		EXPECT_VEC_NEAR(v[0].Normal, vector3df(0, 0, -1));
 	}
 }
 
@@ -233,31 +234,33 @@ TEST(BeamScreenDirection, ProjectsBothEndsAndTakesZeroWAsOne)
 	const core::matrix4 view; // identity: eye space is world space
 	// Both ends in front: the difference of their device coordinates.
 	const core::vector2df d =
-	    scene::beam::getScreenDirection(proj, view, vector3df(0, 0, 10), vector3df(5, 5, 10));
+	    scene::beam::getScreenDirection(proj * view, vector3df(0, 0, 10), vector3df(5, 5, 10));
 	EXPECT_NEAR(d.X, 0.5f, 1e-5f);
 	EXPECT_NEAR(d.Y, 0.5f, 1e-5f);
 	// An end in the camera's plane has w = 0: its x and y are used undivided.
 	const core::vector2df flat =
-	    scene::beam::getScreenDirection(proj, view, vector3df(2, 3, 0), vector3df(0, 0, 5));
+	    scene::beam::getScreenDirection(proj * view, vector3df(2, 3, 0), vector3df(0, 0, 5));
 	EXPECT_NEAR(flat.X, -2.f, 1e-5f);
 	EXPECT_NEAR(flat.Y, -3.f, 1e-5f);
 }
 
-TEST(BeamStripOffset, TurnsTClockwiseByTheScreenAngle)
+TEST(BeamStripDirection, TurnsDownClockwiseByTheScreenAngle)
 {
-	scene::beam::SCameraFrame frame;
+	scene::beam::SBeamView view;
 	ASSERT_TRUE(scene::beam::buildCameraFrame(
-	    vector3df(0, 0, 0), vector3df(0, 0, 1), vector3df(0, 1, 0), 1.f, frame));
-	const vector3df tCrossV = frame.T.crossProduct(frame.View);
-	const vector3df vCrossT = frame.View.crossProduct(frame.T);
+	    vector3df(0, 0, 0), vector3df(0, 0, 1), vector3df(0, 1, 0), view.Frame));
+	const vector3df down = view.Frame.Down;
+	view.DownCrossView = down.crossProduct(view.Frame.View);
+	const vector3df tCrossV = view.DownCrossView;
+	const vector3df vCrossT = view.Frame.View.crossProduct(down);
 	struct
 	{
 		core::vector2df D;
 		vector3df R;
-	} cases[] = {{{1, 0}, frame.T}, {{0, -1}, tCrossV}, {{-1, 0}, -frame.T}, {{0, 1}, vCrossT},
-	    {{3, 3}, {0.70710678f, -0.70710678f, 0}}, {{0, 0}, frame.T}};
+	} cases[] = {{{1, 0}, down}, {{0, -1}, tCrossV}, {{-1, 0}, -down}, {{0, 1}, vCrossT},
+	    {{3, 3}, {0.70710678f, -0.70710678f, 0}}, {{0, 0}, down}};
 	for (const auto& c : cases)
-		EXPECT_VEC_NEAR(scene::beam::getStripOffset(frame, c.D), c.R)
+		EXPECT_VEC_NEAR(scene::beam::getStripDirection(view, c.D), c.R)
 		    << "d = (" << c.D.X << ", " << c.D.Y << ")";
 }
 
@@ -292,7 +295,7 @@ TEST_P(BeamClipLine, MovesEndsOutsideAPlaneOntoIt)
 INSTANTIATE_TEST_SUITE_P(Cases, BeamClipLine,
     ::testing::Values(ClipCase{"EndBehind", {0, 0, 5}, {0, 0, -5}, {0, 0, 5}, {0, 0, 1}, true},
         ClipCase{"StartBehind", {0, 0, -5}, {2, 0, 5}, {1.2f, 0, 1}, {2, 0, 5}, true},
-        ClipCase{"BothBehindTheSamePlane", {0, 0, -1}, {0, 0, -3}, {0, 0, 1}, {0, 0, 1}, true},
+        ClipCase{"BothBehindTheSamePlane", {0, 0, -1}, {0, 0, -3}, {0, 0, -1}, {0, 0, -3}, false},
         ClipCase{"BothInside", {0, 0, 1}, {3, 4, 900}, {0, 0, 1}, {3, 4, 900}, false},
         ClipCase{
             "WithinTolerance", {0, 0, 1 - 5e-7f}, {0, 0, 2}, {0, 0, 1 - 5e-7f}, {0, 0, 2}, false},
