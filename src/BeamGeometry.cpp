@@ -1,6 +1,7 @@
 #include "BeamGeometry.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace irr
 {
@@ -35,41 +36,129 @@ f32 finiteZero(const core::vector3df& v)
 	return v.X * 0.f + v.Y * 0.f + v.Z * 0.f;
 }
 
-//! Signed distance of q from the plane; positive outside the view volume.
-f32 planeDistance(const core::plane3df& plane, const core::vector3df& q)
+//! Moves the end (ex, ey, ez) onto the plane with normal (nx, ny, nz) along
+//! the line from a to b, when the crossing is a finite point.
+/** aDistance is the plane's distance of a. An end moves on one or two planes
+of six, so the clipping loop keeps only the tests and calls this for the move. */
+bool moveOntoPlane(f32 nx, f32 ny, f32 nz, f32 aDistance, f32 ax, f32 ay, f32 az, f32 bx, f32 by,
+    f32 bz, f32& ex, f32& ey, f32& ez)
 {
-	return plane.Normal.dotProduct(q) + plane.D;
-}
-
-//! Moves end onto the plane along the line from a to b, when the crossing is a
-//! finite point. aDistance is the plane's distance of a.
-bool moveOntoPlane(const core::plane3df& plane, f32 aDistance, const core::vector3df& a,
-    const core::vector3df& b, core::vector3df& end)
-{
-	const core::vector3df ab = b - a;
-	const f32 along = plane.Normal.dotProduct(ab);
+	const f32 dx = bx - ax;
+	const f32 dy = by - ay;
+	const f32 dz = bz - az;
+	const f32 along = nx * dx + ny * dy + nz * dz;
 	if (along == 0.f)
 		return false; // parallel: no crossing to move to
-	const core::vector3df crossing = a + ab * (-aDistance / along);
-	if (finiteZero(crossing) != 0.f)
+	const f32 t = -aDistance / along;
+	const f32 cx = ax + dx * t;
+	const f32 cy = ay + dy * t;
+	const f32 cz = az + dz * t;
+	if (!(std::isfinite(cx) && std::isfinite(cy) && std::isfinite(cz)))
 		return false;
-	end = crossing;
+	ex = cx;
+	ey = cy;
+	ez = cz;
 	return true;
 }
 
-//! Moves each end that lies outside the plane onto it, while the segment
-//! crosses the plane. Returns false, moving nothing, when both ends are outside.
-bool clipToPlane(const core::plane3df& plane, core::vector3df& a, core::vector3df& b)
+//! Clips the segment a-b against the planes first to last - 1, in place.
+/** Returns false, leaving the ends where that plane found them, as soon as
+both ends lie outside one plane; moved tells whether an end moved. The ends
+live in locals while clipping, so that no plane has to read them back from
+memory. */
+bool clipToPlanes(const core::plane3df* first, const core::plane3df* last, core::vector3df& a,
+    core::vector3df& b, bool& moved)
 {
-	f32 aDistance = planeDistance(plane, a);
-	const f32 bDistance = planeDistance(plane, b);
-	if (aDistance > ClipTolerance && bDistance > ClipTolerance)
-		return false;
-	if (aDistance > ClipTolerance && moveOntoPlane(plane, aDistance, a, b, a))
-		aDistance = planeDistance(plane, a);
-	if (bDistance > ClipTolerance)
-		moveOntoPlane(plane, aDistance, a, b, b);
-	return true;
+	f32 ax = a.X, ay = a.Y, az = a.Z;
+	f32 bx = b.X, by = b.Y, bz = b.Z;
+	bool crossed = true;
+	for (const core::plane3df* plane = first; plane != last; ++plane)
+	{
+		const f32 nx = plane->Normal.X;
+		const f32 ny = plane->Normal.Y;
+		const f32 nz = plane->Normal.Z;
+		f32 aDistance = (nx * ax + ny * ay + nz * az) + plane->D;
+		const f32 bDistance = (nx * bx + ny * by + nz * bz) + plane->D;
+		if (aDistance > ClipTolerance && bDistance > ClipTolerance)
+		{
+			crossed = false; // the whole line lies outside this plane
+			break;
+		}
+		if (aDistance > ClipTolerance &&
+		    moveOntoPlane(nx, ny, nz, aDistance, ax, ay, az, bx, by, bz, ax, ay, az))
+		{
+			moved = true;
+			aDistance = (nx * ax + ny * ay + nz * az) + plane->D;
+		}
+		if (bDistance > ClipTolerance &&
+		    moveOntoPlane(nx, ny, nz, aDistance, ax, ay, az, bx, by, bz, bx, by, bz))
+			moved = true;
+	}
+	a.set(ax, ay, az);
+	b.set(bx, by, bz);
+	return crossed;
+}
+
+//! Ends, thickness and the sums of the corners stay below this magnitude
+//! when every end component and the thickness do: each corner adds at most
+//! twice the thickness to an end.
+constexpr f32 SafeMagnitude = 1e38f;
+
+//! Whether every component of v lies strictly within the safe magnitude
+//! (false for a NaN).
+bool isSafe(const core::vector3df& v)
+{
+	return std::fabs(v.X) < SafeMagnitude && std::fabs(v.Y) < SafeMagnitude &&
+	       std::fabs(v.Z) < SafeMagnitude;
+}
+
+//! The twelve positions of a beam, each passed to store(index, position).
+/** Each corner is a sum from left to right, p + S + T as (p + S) + T, so
+each shares its first half with a neighbour. The strip spans the whole beam. */
+template <typename Store>
+void placeBeam(const core::vector3df& p, const core::vector3df& e, const core::vector3df& s,
+    const core::vector3df& t, const core::vector3df& r, Store store)
+{
+	const core::vector3df startRight = p + s;
+	const core::vector3df startLeft = p - s;
+	const core::vector3df endRight = e + s;
+	const core::vector3df endLeft = e - s;
+	store(0, startRight + t);
+	store(1, startRight - t);
+	store(2, startLeft - t);
+	store(3, startLeft + t);
+	store(4, p - r);
+	store(5, p + r);
+	store(6, e - r);
+	store(7, e + r);
+	store(8, endRight + t);
+	store(9, endRight - t);
+	store(10, endLeft - t);
+	store(11, endLeft + t);
+}
+
+//! out[i] = m[i] * x + m[i + 4] * y + m[i + 8] * z + m[i + 12] * w, i = 0..3:
+//! the matrix applied to the column (x, y, z, w).
+/** Computed in a local first: a local cannot overlap the matrix, which lets
+the compiler work on the four rows at once. */
+void applyToColumn(const f32* m, f32 x, f32 y, f32 z, f32 w, f32* out)
+{
+	f32 column[4];
+	for (u32 i = 0; i < 4; ++i)
+		column[i] = m[i] * x + m[i + 4] * y + m[i + 8] * z + m[i + 12] * w;
+	for (u32 i = 0; i < 4; ++i)
+		out[i] = column[i];
+}
+
+//! m = left times right: m[i + 4j] = sum over n of left[i + 4n] * right[n + 4j].
+void multiply(const core::matrix4& left, const core::matrix4& right, core::matrix4& m)
+{
+	const f32* r = right.pointer();
+	f32 product[16];
+	for (u32 j = 0; j < 4; ++j)
+		applyToColumn(
+		    left.pointer(), r[4 * j], r[4 * j + 1], r[4 * j + 2], r[4 * j + 3], product + 4 * j);
+	m.setM(product);
 }
 
 } // end anonymous namespace
@@ -124,7 +213,7 @@ bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewpo
 	        camera.getAbsolutePosition(), camera.getTarget(), camera.getUpVector(), view.Frame))
 		return false;
 	view.DownCrossView = view.Frame.Down.crossProduct(view.Frame.View);
-	view.ViewProjection = camera.getProjectionMatrix() * camera.getViewMatrix();
+	multiply(camera.getProjectionMatrix(), camera.getViewMatrix(), view.ViewProjection);
 	const s32 width = viewport.getWidth();
 	const s32 height = viewport.getHeight();
 	view.PixelAspect = width > 0 && height > 0 ? static_cast<f32>(width) / height : 1.f;
@@ -138,8 +227,9 @@ bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
 	// Half a thickness to the right and downwards. The side offset carries the
 	// thickness's sign, the downward one only its magnitude.
 	const f32 halfSize = size * 0.5f;
+	const f32 reach = std::fabs(halfSize);
 	const core::vector3df s = view.Frame.Side * halfSize;
-	const core::vector3df t = view.Frame.Down * std::fabs(halfSize);
+	const core::vector3df t = view.Frame.Down * reach;
 
 	// The beam's direction on the screen, from the part of it in view, in pixels.
 	core::vector3df a = start;
@@ -148,31 +238,34 @@ bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
 		clipLineToFrustum(*view.Frustum, a, b);
 	core::vector2df d = getScreenDirection(view.ViewProjection, a, b);
 	d.X *= view.PixelAspect;
-	const core::vector3df r = getStripDirection(view, d) * std::fabs(halfSize);
-
-	// Each corner is a sum from left to right, p + S + T as (p + S) + T, so
-	// each shares its first half with a neighbour. The strip spans the whole
-	// beam, turned across its direction.
-	const core::vector3df startRight = start + s;
-	const core::vector3df startLeft = start - s;
-	const core::vector3df endRight = end + s;
-	const core::vector3df endLeft = end - s;
-	const core::vector3df positions[BeamVertexCount] = {startRight + t, startRight - t,
-	    startLeft - t, startLeft + t, start - r, start + r, end - r, end + r, endRight + t,
-	    endRight - t, endLeft - t, endLeft + t};
-
-	f32 check = 0.f;
-	for (const core::vector3df& position : positions)
-		check += finiteZero(position);
-	if (check != 0.f)
-		return false;
+	const core::vector3df r = getStripDirection(view, d) * reach;
 
 	const core::vector3df normal = -view.Frame.View;
-	for (u32 i = 0; i < BeamVertexCount; ++i)
+	const auto storeInVertex = [vertices, &normal](u32 i, const core::vector3df& position)
 	{
-		vertices[i].Pos = positions[i];
+		vertices[i].Pos = position;
 		vertices[i].Normal = normal;
+	};
+	if (isSafe(start) && isSafe(end) && reach < SafeMagnitude)
+	{
+		// The usual case: no sum can overflow.
+		placeBeam(start, end, s, t, r, storeInVertex);
+		return true;
 	}
+
+	// Huge or non-finite input: the vertices change only if every position is finite.
+	core::vector3df positions[BeamVertexCount];
+	f32 check = 0.f;
+	placeBeam(start, end, s, t, r,
+	    [&positions, &check](u32 i, const core::vector3df& position)
+	    {
+		    positions[i] = position;
+		    check += finiteZero(position);
+	    });
+	if (check != 0.f)
+		return false;
+	for (u32 i = 0; i < BeamVertexCount; ++i)
+		storeInVertex(i, positions[i]);
 	return true;
 }
 
@@ -180,19 +273,18 @@ bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::ve
 {
 	const core::vector3df givenA = a;
 	const core::vector3df givenB = b;
-	for (const core::plane3df& plane : frustum.planes)
+	bool moved = false;
+	if (!clipToPlanes(std::begin(frustum.planes), std::end(frustum.planes), a, b, moved))
 	{
-		if (!clipToPlane(plane, a, b))
-		{
-			// The line misses the view: its direction comes from the part of
-			// the beam in front of the camera.
-			a = givenA;
-			b = givenB;
-			clipToPlane(frustum.planes[SViewFrustum::VF_NEAR_PLANE], a, b);
-			break;
-		}
+		// The line misses the view: its direction comes from the part of the
+		// beam in front of the camera.
+		a = givenA;
+		b = givenB;
+		moved = false;
+		const core::plane3df* nearPlane = frustum.planes + SViewFrustum::VF_NEAR_PLANE;
+		clipToPlanes(nearPlane, nearPlane + 1, a, b, moved);
 	}
-	return a != givenA || b != givenB;
+	return moved;
 }
 
 f64 getDirectionAngle(f32 x, f32 y)
@@ -226,8 +318,8 @@ core::vector2df getScreenDirection(
 {
 	f32 ha[4];
 	f32 hb[4];
-	viewProjection.transformVect(ha, a);
-	viewProjection.transformVect(hb, b);
+	applyToColumn(viewProjection.pointer(), a.X, a.Y, a.Z, 1.f, ha);
+	applyToColumn(viewProjection.pointer(), b.X, b.Y, b.Z, 1.f, hb);
 	const f32 fa = ha[3] == 0.f ? 1.f : 1.f / ha[3];
 	const f32 fb = hb[3] == 0.f ? 1.f : 1.f / hb[3];
 	return core::vector2df(hb[0] * fb - ha[0] * fa, hb[1] * fb - ha[1] * fa);
