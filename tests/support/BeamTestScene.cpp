@@ -7,13 +7,12 @@ namespace beamtest
 
 using namespace irr;
 
-IrrlichtDevice* createQuietNullDevice()
+IrrlichtDevice* createQuietNullDevice(const core::dimension2du& windowSize)
 {
 	SIrrlichtCreationParameters parameters;
 	parameters.DriverType = video::EDT_NULL;
 	parameters.LoggingLevel = ELL_ERROR; // no version banner in the test output
-	// Square, like the test camera's projection (aspect 1).
-	parameters.WindowSize = core::dimension2du(512, 512);
+	parameters.WindowSize = windowSize;
 	IrrlichtDevice* device = createDeviceEx(parameters);
 	if (!device)
 		std::abort(); // the null driver needs nothing of the machine

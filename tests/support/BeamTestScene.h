@@ -15,7 +15,10 @@ namespace beamtest
 {
 
 //! A device with the null driver and a log that only shows errors. Never null.
-irr::IrrlichtDevice* createQuietNullDevice();
+/** Its window, and so the driver's viewport, is square like the test
+camera's projection unless a size is given. */
+irr::IrrlichtDevice* createQuietNullDevice(
+    const irr::core::dimension2du& windowSize = irr::core::dimension2du(512, 512));
 
 //! A real scene manager drawing through a recording driver over the null driver.
 class CRecordingScene

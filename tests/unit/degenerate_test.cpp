@@ -6,6 +6,7 @@
 #include "BeamTestScene.h"
 #include "CBeamSceneNode.h"
 
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -174,6 +175,62 @@ TEST(BeamClipLineDegenerate, LinesMissingTheViewKeepTheirEnds)
 	EXPECT_EQ(p, vector3df(-2000, 5, 0));
 	EXPECT_EQ(q, vector3df(-2000, 5, 0));
 }
+
+struct OverflowCase
+{
+	const char* Name;
+	vector3df Start, End;
+	f32 Size;
+};
+
+//! Names the case in test output.
+void PrintTo(const OverflowCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
+class BeamOverflowingInput : public BeamDegenerate,
+                             public ::testing::WithParamInterface<OverflowCase>
+{
+};
+
+// Finite ends and thicknesses whose sums leave the range of 32-bit floats:
+// the driver gets no vertex that is not finite, and the beam keeps the
+// vertices of its last drawn frame.
+TEST_P(BeamOverflowingInput, DrawsNothingAndKeepsTheVertices)
+{
+	const OverflowCase& c = GetParam();
+	scene::CBeamSceneNode* beam = Scene.addBeam(vector3df(0, 0, 10), vector3df(5, 0, 10), 2.f);
+	ASSERT_TRUE(Scene.renderBeam(beam));
+	video::S3DVertex before[scene::BEAM_VERTEX_COUNT];
+	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+		before[i] = beam->getVertices()[i];
+
+	scene::CBeamSceneNode* huge = Scene.addBeam(c.Start, c.End, c.Size);
+	EXPECT_FALSE(Scene.renderBeam(huge));
+	EXPECT_TRUE(Scene.Driver->getCalls().empty()) << "no transform, material or drawing";
+	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+		EXPECT_EQ(huge->getVertices()[i].Pos, vector3df(0, 0, 0)) << "vertex " << i;
+
+	// The drawn beam turned into an overflowing one keeps its last vertices
+	// (setSize keeps a NaN, as it keeps every positive thickness).
+	beam->setLine(c.Start, c.End);
+	beam->setSize(c.Size);
+	EXPECT_FALSE(Scene.renderBeam(beam));
+	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+		EXPECT_EQ(beam->getVertices()[i].Pos, before[i].Pos) << "vertex " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BeamOverflowingInput,
+    ::testing::Values(
+        // The end point relative to the start, 3e38 - (-3e38), is infinite.
+        OverflowCase{"EndsFarApart", {-3e38f, 0, 100}, {3e38f, 0, 100}, 2.f},
+        // Half the thickness added to an end near the largest float.
+        OverflowCase{"ThickAtTheEdgeOfRange", {3e38f, 0, 100}, {3e38f, 5, 100}, 2e38f},
+        OverflowCase{"LargestThickness", {2e38f, 1e38f, 100}, {2e38f, 1e38f, 200}, 3.4e38f},
+        OverflowCase{"NotANumberThickness", {0, 0, 10}, {5, 0, 10}, std::nanf("")}),
+    [](const ::testing::TestParamInfo<OverflowCase>& info)
+    { return std::string(info.param.Name); });
 
 f32 pick(std::mt19937& random, f32 range)
 {
