@@ -1,40 +1,72 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test:
-# the style checks, the whole ctest suite, and the unit tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer with leak checking.
+# Installs what is missing, builds everything and runs every test: the style
+# checks, the whole ctest suite (workflow preset "default"), and the unit tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer with leak
+# checking (workflow preset "asan"). The presets in CMakePresets.json give
+# every option the run depends on, so a build folder left by another
+# configuration cannot change what is built or tested.
+#
+# One run at a time per checkout: a second one waits for the first to end.
+#
+# Settings (environment):
+#   BEAM_LOCK_WAIT             seconds to wait for another run (default 3600;
+#                              0 gives up at once)
+#   CMAKE_BUILD_PARALLEL_LEVEL parallel build jobs (default: the processors)
+#   CTEST_PARALLEL_LEVEL       parallel tests (default: the processors)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
+
+# Both build folders and out/ live here: two runs at once would race in them.
+# The lock file names the process that holds it.
+lock="$here/.run-tests.lock"
+wait_for=${BEAM_LOCK_WAIT:-3600}
+exec 9<>"$lock"
+if ! flock -n 9; then
+	holder=$(cat "$lock" 2>/dev/null || true)
+	echo "Another scripts/run-tests.sh (${holder:-process unknown}) is running in this checkout; it holds $lock." >&2
+	if [ "$wait_for" -le 0 ]; then
+		echo "Not waiting (BEAM_LOCK_WAIT=$wait_for): run this again when it has ended." >&2
+		exit 1
+	fi
+	echo "Waiting up to $wait_for s for it to end (BEAM_LOCK_WAIT sets how long)..." >&2
+	if ! flock -w "$wait_for" 9; then
+		echo "It still runs after $wait_for s: giving up." >&2
+		exit 1
+	fi
+	echo "The other run has ended: starting." >&2
+fi
+echo "pid $$, started $(date '+%F %T')" >"$lock"
+
 # shellcheck source-path=SCRIPTDIR source=packages.sh
 . scripts/packages.sh
 beam_install_packages
 
 jobs=$(nproc)
-build=${BEAM_BUILD_DIR:-build}
-asan_build=${BEAM_ASAN_BUILD_DIR:-build-asan}
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 
 echo "== style: clang-format"
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' 2>/dev/null || true)
+if [ "${#sources[@]}" -eq 0 ]; then
+	echo "git lists no sources here: run this from a git checkout of the project." >&2
+	exit 1
+fi
 clang-format --dry-run --Werror "${sources[@]}"
 
 echo "== style: shellcheck"
 shellcheck -x scripts/*.sh .ci/run
 
-echo "== build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs"
-
 echo "== style: clang-tidy"
+# The compile commands come from configuring the default preset.
+cmake --preset default >/dev/null
 git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' |
-	xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet 2>/dev/null
+	xargs -P "$CMAKE_BUILD_PARALLEL_LEVEL" -n 1 clang-tidy -p build --quiet 2>/dev/null
 
-echo "== tests"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+echo "== build and every test (cmake --workflow --preset default)"
+cmake --workflow --preset default
 
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DBEAM_SANITIZE=ON -DBEAM_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$asan_build" -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	ctest --test-dir "$asan_build" --output-on-failure -j "$jobs" -L unit
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (cmake --workflow --preset asan)"
+cmake --workflow --preset asan
 
 echo "== all tests passed"

@@ -310,6 +310,24 @@ TEST_F(BeamSceneFile, WithoutTheFactoryNoBeamIsLoaded)
 	EXPECT_TRUE(Log.contains("unknown type: beam"));
 }
 
+TEST_F(BeamSceneFile, WithoutTheFactoryBeamsAreSavedWithoutTypeAndDroppedOnLoading)
+{
+	// Both calls report success all the same.
+	Original->drop();
+	Original = createNullDevice(false);
+	ASSERT_NE(Original, nullptr);
+	buildScene();
+	saveScene();
+
+	const std::vector<std::string> types = nodeTypesInFile(Original, File);
+	const std::vector<std::string> expected = {"", "", "", "empty", ""};
+	EXPECT_EQ(types, expected);
+
+	loadScene(true);
+	EXPECT_EQ(countLoaded(scene::ESNT_BEAM), 0u);
+	EXPECT_EQ(countLoaded(scene::ESNT_EMPTY), 1u);
+}
+
 //! A beam entry of a hand-written scene file, with its attribute elements.
 struct BeamEntry
 {
