@@ -82,7 +82,7 @@ pw_cleanup()
 {
 	local pid
 	for pid in "${PW_STARTED[@]}"; do
-		kill -KILL "$pid" 2>/dev/null
+		kill -KILL "$pid" 2>/dev/null || true
 	done
 	pw_stop_xvfb
 	if [ -n "$PW_TMP" ] && [ "$PW_KEEP_TMP" = 0 ]; then
@@ -125,8 +125,8 @@ pw_start_xvfb()
 pw_stop_xvfb()
 {
 	[ -n "$PW_XVFB_PID" ] || return 0
-	kill "$PW_XVFB_PID" 2>/dev/null
-	wait "$PW_XVFB_PID" 2>/dev/null
+	kill "$PW_XVFB_PID" 2>/dev/null || true
+	wait "$PW_XVFB_PID" 2>/dev/null || true
 	PW_XVFB_PID=
 	return 0
 }
@@ -170,8 +170,8 @@ pw_find_window()
 	while pw_alive "$search" && pw_alive; do
 		sleep 0.02
 	done
-	kill "$search" 2>/dev/null
-	wait "$search" 2>/dev/null
+	kill "$search" 2>/dev/null || true
+	wait "$search" 2>/dev/null || true
 	PW_WINDOW=$(head -n 1 "$found")
 	[ -z "$PW_WINDOW" ] || return 0
 	if pw_alive; then
@@ -238,8 +238,8 @@ pw_spy()
 pw_stop_spy()
 {
 	[ -n "$PW_SPY_PID" ] || return 0
-	kill "$PW_SPY_PID" 2>/dev/null
-	wait "$PW_SPY_PID" 2>/dev/null
+	kill "$PW_SPY_PID" 2>/dev/null || true
+	wait "$PW_SPY_PID" 2>/dev/null || true
 	PW_SPY_PID=
 	return 0
 }
@@ -279,8 +279,8 @@ pw_wait_exit()
 	local limit=$1 start=$EPOCHREALTIME rc=0
 	while pw_alive; do
 		if awk -v s="$start" -v n="$EPOCHREALTIME" -v l="$limit" 'BEGIN { exit !(n - s > l) }'; then
-			kill -KILL "$PW_PID" 2>/dev/null
-			wait "$PW_PID" 2>/dev/null
+			kill -KILL "$PW_PID" 2>/dev/null || true
+			wait "$PW_PID" 2>/dev/null || true
 			PW_RC=timeout
 			PW_EXIT_SECONDS=$limit
 			return 1
