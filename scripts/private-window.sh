@@ -34,6 +34,7 @@
 #   pw_stop_spy, pw_renewals FILE  ends that; counts frame-rate captions in FILE
 #   pw_wait_fps_caption S   waits for the frame-rate caption, prints it
 #   pw_shot FILE            a PNG of the window
+#   pw_colours FILE         "CLEAR OTHER COLOURS" of a screenshot (see there)
 #   pw_close                asks the window to close (WM_DELETE_WINDOW)
 #   pw_wait_exit S          waits S s for the end; sets PW_RC (the exit status,
 #                           or "timeout" after killing it) and PW_EXIT_SECONDS
