@@ -24,6 +24,7 @@ pw_init "$bin" || exit 2
 run=$PW_TMP/run
 mkdir -p "$run"
 failures=()
+no_texture=0
 fail() { failures+=("$*"); }
 
 # Time limits in seconds, generous for a loaded machine drawing in software.
@@ -48,11 +49,11 @@ finish()
 	exit 0
 }
 
-# start [ARG...]: the demo in its folder, with beam.png unless NO_TEXTURE=1;
+# start [ARG...]: the demo in its folder, with beam.png unless no_texture=1;
 # waits for its window and caption.
 start()
 {
-	[ "${NO_TEXTURE:-0}" = 1 ] || cp "$bin/beam.png" "$run/beam.png"
+	[ "$no_texture" = 1 ] || cp "$bin/beam.png" "$run/beam.png"
 	pw_start_xvfb || exit 2
 	pw_start "$run" "$run/demo.log" "$bin/beam_demo" "$@"
 	pw_find_window "$window_limit" || {
@@ -139,7 +140,7 @@ textured | untextured)
 	# shows it over the clear colour, textured with beam.png from the
 	# folder the demo runs in, or in one flat colour without the file. The
 	# caption keeps being renewed: 500 more frames after the first rate.
-	[ "$case_name" = textured ] || NO_TEXTURE=1
+	[ "$case_name" = textured ] || no_texture=1
 	start
 	pw_spy "$PW_TMP/captions"
 	pw_focus 10 || fail "cannot focus"
