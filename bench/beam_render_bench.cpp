@@ -1,16 +1,16 @@
 // Time of one render() of the demo's beam beside the engine's own billboard
-// node, both on the null driver with the same camera.
+// node, both on the null driver with the same camera, in one process.
+// scripts/bench-render.sh runs it with repetitions in random interleaving
+// (--benchmark_enable_random_interleaving), so that a slow drift of the
+// machine's speed falls on both alike.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 
 #include "bench_scene.h"
 
 namespace
 {
-
-using Clock = std::chrono::steady_clock;
 
 beam_bench::BenchScene& scene()
 {
@@ -42,48 +42,10 @@ void BM_BillboardRender(benchmark::State& state)
 	renderLoop(state, scene().Billboard);
 }
 
-//! Both in turn within one timed iteration, so the ratio comes from one run.
-void BM_BeamOverBillboard(benchmark::State& state)
-{
-	irr::scene::ISceneNode* beamNode = scene().Beam;
-	irr::scene::ISceneNode* billboard = scene().Billboard;
-	if (!beamNode || !billboard)
-	{
-		state.SkipWithError("no scene");
-		return;
-	}
-	constexpr int Batch = 256;
-	Clock::duration beamTime{};
-	Clock::duration billboardTime{};
-	for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
-	{
-		const auto t0 = Clock::now();
-		for (int i = 0; i < Batch; ++i)
-		{
-			beamNode->render();
-			benchmark::ClobberMemory();
-		}
-		const auto t1 = Clock::now();
-		for (int i = 0; i < Batch; ++i)
-		{
-			billboard->render();
-			benchmark::ClobberMemory();
-		}
-		const auto t2 = Clock::now();
-		beamTime += t1 - t0;
-		billboardTime += t2 - t1;
-	}
-	state.counters["ratio"] =
-	    billboardTime.count() > 0
-	        ? static_cast<double>(beamTime.count()) / static_cast<double>(billboardTime.count())
-	        : 0.0;
-}
-
 } // end anonymous namespace
 
 BENCHMARK(BM_BeamRender);
 BENCHMARK(BM_BillboardRender);
-BENCHMARK(BM_BeamOverBillboard);
 
 int main(int argc, char** argv)
 {

@@ -1,32 +1,32 @@
-// Starts a program and measures the time from its start to its first drawn
-// frame, seen from outside on the X display.
+// Measures the time from a program's start to its first drawn frame, seen
+// from outside on the X display. The program is started, closed and waited
+// for by scripts/private-window.sh like every other run; this tool only
+// watches, because that needs a fast look: xdotool searches twice a second,
+// and a screenshot with ImageMagick takes longer than the whole start-up.
 //
-// The clock starts just before fork(). The tool then polls the display
+// START is the time the program was started, in seconds since the epoch
+// (bash's $EPOCHREALTIME, which pw_start records). The tool polls the display
 // every 0.5 ms: as soon as a viewable top-level window of 640 x 480 exists
 // it gives it the input focus, again whenever it has lost it (the demo draws
 // only while focused, and bare Xvfb has no window manager to do it), and
-// reads one pixel near the
-// window's top-left corner with XGetImage, where the scene shows only the
-// clear colour. The first time that pixel has the clear colour 0x0A0A64
-// (within a few steps per channel, for a 16-bit visual) is the first drawn
-// frame. The program is then sent SIGTERM.
+// reads one pixel near the window's top-left corner with XGetImage, where
+// the scene shows only the clear colour. The first time that pixel has the
+// clear colour 0x0A0A64 (within a few steps per channel, for a 16-bit
+// visual) is the first drawn frame.
 //
-// Usage: beam_first_frame PROGRAM [ARGS...]
-// Prints the milliseconds to the first frame; exit 1 if none within 20 s.
+// Usage: beam_first_frame START
+// Prints the milliseconds from START to the first frame; exit 1 if none
+// within 20 s.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace
 {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr unsigned WindowWidth = 640;
 constexpr unsigned WindowHeight = 480;
@@ -86,13 +86,23 @@ bool showsClearColour(Display* display, Window window)
 	return near(red, ClearRed) && near(green, ClearGreen) && near(blue, ClearBlue);
 }
 
+//! Seconds since the epoch, as $EPOCHREALTIME gives them.
+double now()
+{
+	timespec t{};
+	clock_gettime(CLOCK_REALTIME, &t);
+	return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 } // end anonymous namespace
 
 int main(int argc, char** argv)
 {
-	if (argc < 2)
+	char* end = nullptr;
+	const double start = argc == 2 ? std::strtod(argv[1], &end) : 0.0;
+	if (start <= 0.0 || !end || *end != '\0')
 	{
-		std::fprintf(stderr, "usage: beam_first_frame PROGRAM [ARGS...]\n");
+		std::fprintf(stderr, "usage: beam_first_frame START-SECONDS\n");
 		return 2;
 	}
 	Display* display = XOpenDisplay(nullptr);
@@ -102,31 +112,10 @@ int main(int argc, char** argv)
 		return 3;
 	}
 	XSetErrorHandler(silentErrors);
-	if (findWindow(display))
-	{
-		std::fprintf(stderr, "beam_first_frame: a 640x480 window is already open\n");
-		return 2;
-	}
-
-	const Clock::time_point start = Clock::now();
-	const pid_t child = fork();
-	if (child == 0)
-	{
-		execvp(argv[1], argv + 1);
-		std::perror("beam_first_frame: exec");
-		_exit(127);
-	}
 
 	int result = 1;
-	while (std::chrono::duration<double>(Clock::now() - start).count() < TimeoutSeconds)
+	while (now() - start < TimeoutSeconds)
 	{
-		int status = 0;
-		if (waitpid(child, &status, WNOHANG) == child)
-		{
-			std::fprintf(stderr, "beam_first_frame: %s ended before drawing\n", argv[1]);
-			XCloseDisplay(display);
-			return 1;
-		}
 		if (const Window window = findWindow(display))
 		{
 			Window focused = 0;
@@ -139,9 +128,7 @@ int main(int argc, char** argv)
 			}
 			if (showsClearColour(display, window))
 			{
-				const double ms =
-				    std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-				std::printf("%.1f\n", ms);
+				std::printf("%.1f\n", (now() - start) * 1000.0);
 				result = 0;
 				break;
 			}
@@ -150,8 +137,6 @@ int main(int argc, char** argv)
 	}
 	if (result != 0)
 		std::fprintf(stderr, "beam_first_frame: no frame within %.0f s\n", TimeoutSeconds);
-	kill(child, SIGTERM);
-	waitpid(child, nullptr, 0);
 	XCloseDisplay(display);
 	return result;
 }

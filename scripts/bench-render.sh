@@ -2,14 +2,13 @@
 # Time of one render() of the beam against the engine's billboard node, on
 # the null driver in one process (bench/beam_render_bench.cpp).
 #
-# Runs the benchmark with repetitions and takes the medians: the time of one
-# beam render(), of one billboard render(), their ratio, and the median of
-# the interleaved ratio (batches of both in turn within one iteration, which
-# cancels slow drifts of the clock rate).
+# Google Benchmark runs REPETITIONS repetitions of each in random
+# interleaving (--benchmark_enable_random_interleaving), so that a slow
+# drift of the machine's speed falls on both alike, and reports their
+# medians; the ratio is the beam's median over the billboard's.
 #
 # Usage: scripts/bench-render.sh [build-dir] [repetitions]
-# Prints "bench beam <ns>", "bench billboard <ns>", "bench ratio <r>" and
-# "bench interleaved-ratio <r>".
+# Prints "bench beam <ns>", "bench billboard <ns>" and "bench ratio <r>".
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-perf}
@@ -26,28 +25,19 @@ fi
 pin=()
 command -v taskset >/dev/null 2>&1 && pin=(taskset -c "$(($(nproc) - 1))")
 
-# run <filter>: the median rows of the benchmarks matching filter. The
-# interleaved one runs on its own: the CSV output cannot mix rows with and
-# without its counter.
-run() {
-	"${pin[@]}" "$bench" --benchmark_filter="$1" --benchmark_repetitions="$reps" \
-		--benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_format=csv \
-		2>/dev/null | grep '_median"'
-}
-csv=$(run 'BM_(Beam|Billboard)Render$'; run BM_BeamOverBillboard)
+csv=$("${pin[@]}" "$bench" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+	--benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_format=csv 2>/dev/null)
 
-# median <benchmark> <column>: the median row's value in that column.
+# median <benchmark>: the median row's real time (ns).
 median() {
-	echo "$csv" | awk -F, -v name="\"$1_median\"" -v col="$2" '$1 == name { print $col }'
+	echo "$csv" | awk -F, -v name="\"$1_median\"" '$1 == name { print $4 }'
 }
-beam=$(median BM_BeamRender 4)
-billboard=$(median BM_BillboardRender 4)
-interleaved=$(median BM_BeamOverBillboard 11)
-if [ -z "$beam" ] || [ -z "$billboard" ] || [ -z "$interleaved" ]; then
+beam=$(median BM_BeamRender)
+billboard=$(median BM_BillboardRender)
+if [ -z "$beam" ] || [ -z "$billboard" ]; then
 	echo "bench-render: no result from $bench" >&2
 	exit 1
 fi
 echo "bench beam $beam"
 echo "bench billboard $billboard"
 awk -v a="$beam" -v b="$billboard" 'BEGIN { printf "bench ratio %.3f\n", a / b }'
-echo "bench interleaved-ratio $interleaved"

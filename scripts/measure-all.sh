@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the measuring programs and runs every measurement of the beam and
 # the demo, then prints one table: measure | ours | reference | ratio | goal | met?
-#   render() time:   scripts/bench-render.sh (Google Benchmark, null driver)
+#   render() time:   scripts/bench-render.sh (Google Benchmark, null driver, random interleaving)
 #   instructions:    scripts/measure-callgrind.sh (callgrind, null driver)
 #   frame rate and start-up: scripts/measure-demo.sh (Xvfb, llvmpipe)
-#   allocations:     scripts/measure-alloc.sh (LD_PRELOAD shim, Xvfb)
+#   allocations:     scripts/measure-alloc.sh (preloaded allocation counter, Xvfb)
 #
 # Usage: scripts/measure-all.sh [build-dir]   (default build-perf)
 set -euo pipefail
@@ -15,7 +15,7 @@ cd "$here"
 echo "== build ($build)" >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBEAM_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target beam_demo beam_render_bench beam_render_loop \
-	beam_empty_scene beam_empty_window beam_first_frame beam_alloc_counter beam_xwindow >/dev/null
+	beam_empty_scene beam_empty_window beam_first_frame beam_alloc_counter beam_wm_close >/dev/null
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
@@ -39,7 +39,6 @@ check() { awk -v v="$1" -v op="$2" -v l="$3" 'BEGIN { ok = (op == "le") ? v <= l
 beam=$(get bench beam)
 billboard=$(get bench billboard)
 r=$(get bench ratio)
-ri=$(get bench interleaved-ratio)
 ib=$(get callgrind beam)
 ibb=$(get callgrind billboard)
 fd=$(get demo fps-demo)
@@ -68,7 +67,6 @@ row "measure" "ours" "reference" "ratio" "goal" "met?"
 row "--------------------------------------------" "----------" "----------" "-------" "--------------" "----"
 row "render() ns, beam / engine billboard" "$beam" "$billboard" "$r" "<= 1.5" "$(check "$r" le 1.5)"
 row "render() ns, beam / engine billboard" "$beam" "$billboard" "$r" "<= 1.0" "$(check "$r" le 1.0)"
-row "render() time, interleaved batches" "-" "-" "$ri" "<= 1.5" "$(check "$ri" le 1.5)"
 row "instructions per render(), callgrind" "$ib" "$ibb" "$(ratio "$ib" "$ibb")" "(information)" "-"
 row "demo FPS / empty scene FPS (llvmpipe)" "$fd" "$fe" "$fr" ">= 0.95" "$(check "$fr" ge 0.95)"
 row "engine billboard scene FPS / empty scene" "$fb" "$fe" "$fbr" "(information)" "-"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Heap allocations per drawn frame of the real demo, on a private Xvfb
-# display, counted by the LD_PRELOAD shim bench/alloc_counter.cpp.
+# display, counted by tools/alloc_counter.cpp, preloaded (LD_PRELOAD).
 #
 # The demo (and, as a reference, the empty scene) runs focused for SECONDS
 # (a few thousand frames under llvmpipe) and is closed with
@@ -15,25 +15,32 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-perf}
 seconds=${2:-5}
-# Absolute: the programs run from inside it, with the shim preloaded by path.
+# Absolute: the programs run from inside it.
 [ ! -d "$build" ] || build=$(cd "$build" && pwd)
 bin="$build/bin"
 shim="$bin/libbeam_alloc_counter.so"
-for p in "$bin/beam_demo" "$bin/beam_empty_scene" "$bin/beam_xwindow" "$shim"; do
+for p in "$bin/beam_demo" "$bin/beam_empty_scene" "$bin/beam_wm_close" "$shim"; do
 	[ -e "$p" ] || { echo "measure-alloc: $p not built" >&2; exit 1; }
 done
 
 # A display of our own.
-# shellcheck source-path=SCRIPTDIR source=measure-common.sh
-. "$here/scripts/measure-common.sh"
-measure_start_display "$bin"
-work=$MEASURE_WORK
+# shellcheck source-path=SCRIPTDIR source=private-window.sh
+. "$here/scripts/private-window.sh"
+pw_init "$bin" || exit 1
+pw_start_xvfb || exit 1
+work=$PW_TMP
 
-# count <program>: runs it under the shim; the report lands in $work/<program>.txt.
+# count <program>: runs it with the counter; the report lands in $work/<program>.txt.
+# The dynamic loader splits LD_PRELOAD at spaces and colons, so the counter
+# is named bare and found through LD_LIBRARY_PATH, which only colons split:
+# a build folder whose path holds a space works.
 count() {
-	measure_open "$work/$1.log" env ALLOC_COUNTER_OUT="$work/$1.txt" LD_PRELOAD="$shim" "./$1"
+	pw_start "$bin" "$work/$1.log" env ALLOC_COUNTER_OUT="$work/$1.txt" \
+		LD_LIBRARY_PATH="$bin${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" LD_PRELOAD="${shim##*/}" "./$1"
+	pw_find_window 15 && pw_focus 10 || exit 1
 	sleep "$seconds"
-	measure_close
+	pw_close
+	pw_wait_exit 10
 	[ -s "$work/$1.txt" ] || { echo "measure-alloc: no report from $1" >&2; exit 1; }
 }
 value() { awk -v k="$2" '$1 == k { print $2 }' "$work/$1.txt"; }

@@ -16,10 +16,10 @@
 # ("beam_empty_scene billboard"), which shows what drawing any transparent
 # textured quad costs the OpenGL driver, beside what the beam costs.
 #
-# Start-up: beam_first_frame starts the program, focuses its window as soon
-# as it is viewable, and polls one pixel near the window's corner with
-# XGetImage every 0.5 ms until it shows the clear colour 0x0A0A64: the
-# time from fork() to then is the time to the first drawn frame. The demo
+# Start-up: the program is started, and beam_first_frame focuses its window
+# as soon as it is viewable and polls one pixel near the window's corner
+# with XGetImage every 0.5 ms until it shows the clear colour 0x0A0A64: the
+# time from the start to then is the time to the first drawn frame. The demo
 # and beam_empty_window (the same window, cleared, nothing drawn) alternate,
 # ROUNDS times each, and their ratio is taken the same way. The
 # demo is run unchanged; everything is seen from outside. The same pair is
@@ -37,7 +37,7 @@ build=${1:-$here/build-perf}
 rounds=${2:-9}
 seconds=${3:-4}
 bin="$build/bin"
-for p in beam_demo beam_empty_scene beam_empty_window beam_first_frame beam_xwindow; do
+for p in beam_demo beam_empty_scene beam_empty_window beam_first_frame beam_wm_close; do
 	[ -x "$bin/$p" ] || { echo "measure-demo: $bin/$p not built" >&2; exit 1; }
 done
 # The engine's frame counter first shows a rate after about 1.5 s of drawing.
@@ -47,26 +47,34 @@ if ! [[ $rounds =~ ^[0-9]+$ && $seconds =~ ^[0-9]+$ ]] || [ "$rounds" -lt 1 ] ||
 fi
 
 # A display of our own.
-# shellcheck source-path=SCRIPTDIR source=measure-common.sh
-. "$here/scripts/measure-common.sh"
-measure_start_display "$bin"
-work=$MEASURE_WORK
+# shellcheck source-path=SCRIPTDIR source=private-window.sh
+. "$here/scripts/private-window.sh"
+pw_init "$bin" || exit 1
+pw_start_xvfb || exit 1
+work=$PW_TMP
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # fps <program> [argument]: runs it focused for the set time, prints its last caption's FPS.
+# Each runs in a subshell of its own ($(...)), which starts, closes and
+# waits for its program.
 fps() {
-	measure_open "$work/$1.log" "./$1" "${@:2}"
+	pw_start "$bin" "$work/$1.log" "./$1" "${@:2}"
+	pw_find_window 15 && pw_focus 10 || return 1
 	sleep "$seconds"
 	local caption
-	caption=$("$bin/beam_xwindow" caption "$MEASURE_WINDOW")
-	measure_close
+	caption=$(pw_caption)
+	pw_close
+	pw_wait_exit 10
 	echo "$caption" | sed -n 's/.*FPS: *\([0-9][0-9]*\).*/\1/p'
 }
 
 # startup <program> [argument]: milliseconds to its first drawn frame.
 startup() {
-	(cd "$bin" && ./beam_first_frame "./$1" "${@:2}" 2>/dev/null | tail -n 1)
+	pw_start "$bin" "$work/$1.log" "./$1" "${@:2}"
+	"$bin/beam_first_frame" "$PW_START" 2>/dev/null
+	pw_find_window 5 && pw_close
+	pw_wait_exit 10 || true
 }
 
 # One line a round: the figures of the programs run in it, in order. A

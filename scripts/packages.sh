@@ -1,12 +1,19 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # sets variables for the scripts that source it
 # Sourced by the set-up scripts: installs the Debian packages they need.
 # Installs as root or through sudo; otherwise prints the apt-get line and stops.
 
-BEAM_PACKAGES=(
+# What building the demo and showing it (also under Xvfb) needs:
+# scripts/run-demo.sh installs these.
+BEAM_DEMO_PACKAGES=(
 	build-essential cmake pkg-config
 	libirrlicht-dev libx11-dev libgl-dev libgl1-mesa-dri
-	libgtest-dev libgmock-dev libbenchmark-dev
-	xvfb xauth x11-utils xdotool imagemagick
+	xvfb x11-utils xdotool imagemagick
+)
+# Everything the tests, the style checks and the measurements need as well:
+# scripts/run-tests.sh and CI install these.
+BEAM_PACKAGES=(
+	"${BEAM_DEMO_PACKAGES[@]}"
+	libgtest-dev libgmock-dev libbenchmark-dev xauth
 	clang-format clang-tidy shellcheck valgrind
 )
 
@@ -18,10 +25,12 @@ beam_missing_packages() {
 	echo "${missing[@]}"
 }
 
-# beam_install_packages: installs what is missing of BEAM_PACKAGES.
+# beam_install_packages [PACKAGE...]: installs what is missing of the
+# packages named (default: BEAM_PACKAGES, everything).
 beam_install_packages() {
 	local missing
-	missing=$(beam_missing_packages "${BEAM_PACKAGES[@]}")
+	[ $# -gt 0 ] || set -- "${BEAM_PACKAGES[@]}"
+	missing=$(beam_missing_packages "$@")
 	[ -n "$missing" ] || return 0
 	local sudo=()
 	if [ "$(id -u)" -ne 0 ]; then

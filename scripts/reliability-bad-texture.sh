@@ -3,8 +3,8 @@
 # time from data/beam.png) in a folder of its own and runs the demo there
 # under a private Xvfb. The demo must open its window, draw (the frame-rate
 # caption appears after the focus and keeps being renewed) and exit with
-# status 0 when the window is closed. Then, without a display, the demo must
-# say so on standard error and end with a non-zero status at once.
+# status 0 when the window is closed. (No beam.png at all, and no display,
+# are end-to-end checks: tests/e2e/demo-e2e.sh untextured, no-display-*.)
 #
 # usage: scripts/reliability-bad-texture.sh [--build DIR] [CASE...]
 # (default: every case; the names are printed by --list)
@@ -20,13 +20,13 @@ set -- "${REL_ARGS[@]}"
 png=$REL_ROOT/data/beam.png
 [ -r "$png" ] || rel_die "no $png"
 all_cases=(truncated-half truncated-in-header garbage-after-signature garbage-image-data
-	huge-dimensions not-a-png empty directory missing dangling-symlink)
+	huge-dimensions not-a-png empty directory dangling-symlink)
 if [ "${1:-}" = --list ]; then
-	printf '%s\n' "${all_cases[@]}" no-display unreachable-display
+	printf '%s\n' "${all_cases[@]}"
 	exit 0
 fi
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=("${all_cases[@]}" no-display unreachable-display)
+[ ${#cases[@]} -gt 0 ] || cases=("${all_cases[@]}")
 
 # garbage N: N pseudo-random bytes, the same on every run.
 garbage() { LC_ALL=C awk -v n="$1" 'BEGIN { srand(1234); for (i = 0; i < n; i++) printf "%c", int(rand() * 256) }'; }
@@ -56,7 +56,6 @@ make_case()
 	not-a-png) printf 'This is not a PNG image.\n' >"$2/beam.png" ;;
 	empty) : >"$2/beam.png" ;;
 	directory) mkdir "$2/beam.png" ;;
-	missing) ;;
 	dangling-symlink) ln -s "$2/no-such-file.png" "$2/beam.png" ;;
 	*) return 1 ;;
 	esac
@@ -65,89 +64,53 @@ make_case()
 # run_case NAME: one broken texture; prints one line and returns non-zero on failure.
 run_case()
 {
-	local name=$1 dir=$REL_TMP/$1 log pid win first problem="" frames said
+	local name=$1 dir=$PW_TMP/$1 log first problem="" frames said
 	mkdir -p "$dir"
 	make_case "$name" "$dir" || rel_die "unknown case $name"
 	log=$dir/demo.log
 	rel_start_demo "$dir" "$log"
-	pid=$REL_PID
-	if ! win=$(rel_window "$pid"); then
+	if ! pw_find_window 30; then
 		problem="no window"
 	else
-		rel_spy "$win" "$dir/captions"
-		if ! rel_focus "$win"; then
+		pw_spy "$dir/captions"
+		if ! pw_focus 10; then
 			problem="cannot focus"
-		elif ! first=$(rel_wait_fps_caption "$win" 15); then
+		elif ! first=$(pw_wait_fps_caption 15); then
 			problem="no frame-rate caption within 15 s of the focus"
 		else
 			# The caption keeps being renewed: 5 more renewals (500 frames).
 			local start=$SECONDS base
-			base=$(rel_renewals "$dir/captions")
-			while (($(rel_renewals "$dir/captions") < base + 5)); do
-				if ((SECONDS - start > 10)) || ! rel_alive "$pid"; then
+			base=$(pw_renewals "$dir/captions")
+			while (($(pw_renewals "$dir/captions") < base + 5)); do
+				if ((SECONDS - start > 10)) || ! pw_alive; then
 					problem="caption not renewed after \"$first\""
 					break
 				fi
 				sleep 0.1
 			done
 		fi
-		rel_close "$win" || problem="${problem:+$problem; }close message not sent"
+		pw_close || problem="${problem:+$problem; }close message not sent"
 	fi
-	rel_wait_exit "$pid" 20
-	rel_stop_spy
-	frames=$(($(rel_renewals "$dir/captions") * 100))
-	[ "$REL_RC" = 0 ] || problem="${problem:+$problem; }exit status $REL_RC"
+	pw_wait_exit 20
+	pw_stop_spy
+	frames=$(($(pw_renewals "$dir/captions") * 100))
+	[ "$PW_RC" = 0 ] || problem="${problem:+$problem; }exit status $PW_RC"
 	said=$(grep -m1 -E 'texture|PNG' "$log" | tr -d '\r')
 	printf '[%s] %-24s drew >= %5d frames, exit %-7s engine: %s%s\n' "$REL_NAME" "$name" \
-		"$frames" "$REL_RC" "${said:-(nothing about the texture)}" "${problem:+  FAIL: $problem}"
+		"$frames" "$PW_RC" "${said:-(nothing about the texture)}" "${problem:+  FAIL: $problem}"
 	if [ -n "$problem" ]; then
 		sed 's/^/    /' "$log" | tail -n 15 >&2
 		return 1
 	fi
 }
 
-# no_display NAME: runs the demo with DISPLAY unset or naming a display that
-# has no server; it must fail within 10 s and say why on standard error.
-no_display()
-{
-	local name=$1 dir=$REL_TMP/$1 rc=0 problem="" want n
-	mkdir -p "$dir"
-	if [ "$name" = no-display ]; then
-		want='no X display'
-		(cd "$REL_BIN" && exec timeout -k 2 10 env -u DISPLAY "$REL_DEMO") >"$dir/out" 2>"$dir/err" || rc=$?
-	else
-		want='cannot open'
-		for ((n = 9000; n < 9100; n++)); do
-			[ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-		done
-		(cd "$REL_BIN" && DISPLAY=:$n exec timeout -k 2 10 "$REL_DEMO") >"$dir/out" 2>"$dir/err" || rc=$?
-	fi
-	if [ "$rc" = 0 ]; then
-		problem="exit status 0"
-	elif [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
-		problem="still running after 10 s"
-	fi
-	grep -q "$want" "$dir/err" || problem="${problem:+$problem; }no \"$want\" message on standard error"
-	printf '[%s] %-24s exit %-3s stderr: %s%s\n' "$REL_NAME" "$name" "$rc" \
-		"$(grep -m1 'beam_demo' "$dir/err")" "${problem:+  FAIL: $problem}"
-	if [ -n "$problem" ]; then
-		sed 's/^/    /' "$dir/err" "$dir/out" | tail -n 15 >&2
-		return 1
-	fi
-}
-
 failed=()
 for c in "${cases[@]}"; do
-	case $c in
-	no-display | unreachable-display) no_display "$c" || failed+=("$c") ;;
-	*)
-		[ -n "$REL_XVFB_PID" ] || {
-			rel_start_xvfb
-			rel_say "display $DISPLAY"
-		}
-		run_case "$c" || failed+=("$c")
-		;;
-	esac
+	[ -n "$PW_XVFB_PID" ] || {
+		pw_start_xvfb || exit 2
+		rel_say "display $DISPLAY"
+	}
+	run_case "$c" || failed+=("$c")
 done
 if [ ${#failed[@]} -gt 0 ]; then
 	rel_say "FAIL: ${failed[*]}"

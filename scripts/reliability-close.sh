@@ -7,10 +7,10 @@
 # The runs take turns through three moments:
 #   at-map      closed as soon as the window is there (maybe before the
 #               demo has set its caption), before any focus;
-#   unfocused   closed 0-1 s after the window got its caption, never
-#               focused, so no frame has been drawn (no frame-rate caption);
 #   at-focus    focused and closed at once, around the first frame;
 #   drawing     focused, closed 0.1-3 s later while frames are drawn.
+# (Closing an unfocused window that has drawn nothing is an end-to-end
+# check: tests/e2e/demo-e2e.sh unfocused.)
 # REL_SEED=N repeats the random delays of an earlier run (its seed is printed).
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=reliability-common.sh
@@ -22,68 +22,63 @@ runs=${1:-20}
 seed=${REL_SEED:-$((RANDOM * 32768 + RANDOM))}
 RANDOM=$seed
 
-rel_start_xvfb
+pw_start_xvfb || exit 2
 rel_say "display $DISPLAY, $runs runs, seed $seed"
-modes=(at-map unfocused at-focus drawing)
+modes=(at-map at-focus drawing)
 failed=0
 for ((run = 1; run <= runs; run++)); do
 	mode=${modes[(run - 1) % ${#modes[@]}]}
-	log=$REL_TMP/demo-$run.log
+	log=$PW_TMP/demo-$run.log
 	rel_start_demo "$REL_BIN" "$log"
-	pid=$REL_PID
+	pid=$PW_PID
 	problem=
 	delay=0
 	frames=0
+	found=yes
 	if [ "$mode" = at-map ]; then
-		win=$(rel_window_any "$pid")
+		pw_first_window 30 || found=
 	else
-		win=$(rel_window "$pid")
+		pw_find_window 30 || found=
 	fi
-	if [ -z "$win" ]; then
+	if [ -z "$found" ]; then
 		problem="no window"
 	else
 		case $mode in
-		unfocused)
-			delay=$(printf '0.%03d' $((RANDOM % 1000)))
-			sleep "$delay"
-			;;
 		at-focus)
-			rel_spy "$win" "$REL_TMP/captions-$run"
-			rel_focus "$win" || problem="cannot focus"
+			pw_spy "$PW_TMP/captions-$run"
+			pw_focus 10 || problem="cannot focus"
 			;;
 		drawing)
 			delay=$(awk -v r=$((RANDOM % 2901)) 'BEGIN { printf "%.3f", 0.1 + r / 1000 }')
-			rel_spy "$win" "$REL_TMP/captions-$run"
-			rel_focus "$win" || problem="cannot focus"
+			pw_spy "$PW_TMP/captions-$run"
+			pw_focus 10 || problem="cannot focus"
 			sleep "$delay"
 			;;
 		esac
-		caption=$(rel_caption "$win")
-		rel_close "$win" || problem="close message not sent"
-		if [[ $mode == at-map || $mode == unfocused ]] && [[ $caption =~ $REL_FPS_CAPTION ]]; then
+		caption=$(pw_caption)
+		pw_close || problem="close message not sent"
+		if [[ $mode == at-map ]] && [[ $caption =~ $PW_FPS_CAPTION ]]; then
 			problem="frames drawn without focus: \"$caption\""
 		fi
 	fi
-	rel_wait_exit "$pid" 20
+	pw_wait_exit 20
 	if [[ $mode == drawing || $mode == at-focus ]]; then
-		rel_stop_spy
-		frames=$(($(rel_renewals "$REL_TMP/captions-$run") * 100))
+		pw_stop_spy
+		frames=$(($(pw_renewals "$PW_TMP/captions-$run") * 100))
 	fi
-	[ "$REL_RC" = 0 ] || problem="${problem:+$problem; }exit status $REL_RC"
+	[ "$PW_RC" = 0 ] || problem="${problem:+$problem; }exit status $PW_RC"
 	grep -q 'Quit message received' "$log" || problem="${problem:+$problem; }the engine logged no quit message"
 	if [ "$mode" = at-focus ]; then
 		what="closed right after the focus, >= $frames frames drawn"
 	elif [ "$mode" = drawing ]; then
 		what="closed ${delay} s after the focus, >= $frames frames drawn"
-	elif [ "$mode" = unfocused ]; then
-		what="closed ${delay} s after the caption was set, no frame drawn"
 	elif [ -n "$caption" ]; then
 		what="closed as soon as the window existed (caption set)"
 	else
 		what="closed as soon as the window existed (no caption yet)"
 	fi
 	printf '[%s] run %2d %-9s %-58s exit %s after %s s%s\n' "$REL_NAME" "$run" "$mode" "$what" \
-		"$REL_RC" "$REL_EXIT_SECONDS" "${problem:+  FAIL: $problem}"
+		"$PW_RC" "$PW_EXIT_SECONDS" "${problem:+  FAIL: $problem}"
 	if [ -n "$problem" ]; then
 		failed=$((failed + 1))
 		sed 's/^/    /' "$log" | tail -n 15 >&2

@@ -22,49 +22,50 @@ command -v valgrind >/dev/null || rel_die "valgrind is not installed"
 supp=$REL_ROOT/tests/reliability/valgrind.supp
 [ -r "$supp" ] || rel_die "no suppression file $supp"
 min_frames=300
-vglog=$REL_TMP/memcheck.log
+vglog=$PW_TMP/memcheck.log
 
-rel_start_xvfb
+pw_start_xvfb || exit 2
 # --keep-debuginfo: the OpenGL driver is unloaded before the leak check;
 # its frames keep their object's name so that the suppressions match.
 # shellcheck disable=SC2086
-rel_start_demo "$REL_BIN" "$REL_TMP/demo.log" env LIBGL_ALWAYS_SOFTWARE=1 \
+rel_start_demo "$REL_BIN" "$PW_TMP/demo.log" env LIBGL_ALWAYS_SOFTWARE=1 \
 	valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
 	--errors-for-leak-kinds=definite --error-exitcode=99 --num-callers=50 \
 	--keep-debuginfo=yes --suppressions="$supp" --show-error-list=yes \
 	--log-file="$vglog" ${REL_VG_OPTIONS:-}
-pid=$REL_PID
+pid=$PW_PID
 rel_say "display $DISPLAY, demo pid $pid under valgrind; drawing for ${seconds} s (at least $min_frames frames)"
 started=$SECONDS
-win=$(rel_window "$pid" 180) || {
-	tail -n 30 "$vglog" "$REL_TMP/demo.log"
+pw_find_window 180 || {
+	tail -n 30 "$vglog" "$PW_TMP/demo.log"
 	rel_die "no window under valgrind within 180 s"
 }
+win=$PW_WINDOW
 rel_say "window $win after $((SECONDS - started)) s"
-rel_spy "$win" "$REL_TMP/captions"
-rel_focus "$win" 30 || rel_die "cannot focus window $win"
+pw_spy "$PW_TMP/captions"
+pw_focus 30 || rel_die "cannot focus window $win"
 focused=$SECONDS
-while rel_alive "$pid"; do
+while pw_alive; do
 	sleep 1
-	frames=$(($(rel_renewals "$REL_TMP/captions") * 100))
+	frames=$(($(pw_renewals "$PW_TMP/captions") * 100))
 	elapsed=$((SECONDS - focused))
 	((elapsed >= seconds && frames >= min_frames)) && break
 	((elapsed >= 6 * seconds && elapsed >= 60)) && break
 done
-caption=$(rel_caption "$win")
-rel_close "$win"
+caption=$(pw_caption)
+pw_close
 closed=$SECONDS
-rel_wait_exit "$pid" 300
-rel_stop_spy
-frames=$(($(rel_renewals "$REL_TMP/captions") * 100))
-rel_say "drew >= $frames frames in $((closed - focused)) s (last caption \"$caption\"); exit status $REL_RC, $REL_EXIT_SECONDS s after the close"
+pw_wait_exit 300
+pw_stop_spy
+frames=$(($(pw_renewals "$PW_TMP/captions") * 100))
+rel_say "drew >= $frames frames in $((closed - focused)) s (last caption \"$caption\"); exit status $PW_RC, $PW_EXIT_SECONDS s after the close"
 
 failures=()
 ((frames >= min_frames)) || failures+=("only $frames frames drawn")
-case $REL_RC in
+case $PW_RC in
 0) ;;
 99) failures+=("memcheck found errors") ;;
-*) failures+=("exit status $REL_RC") ;;
+*) failures+=("exit status $PW_RC") ;;
 esac
 
 # The summary, the suppressions used (with their counts) and the errors.
@@ -97,7 +98,7 @@ if [ -n "$records" ]; then
 	while IFS= read -r line; do echo "  $line"; done <<<"$records"
 	echo "$records" | grep -q '^ours' && failures+=("errors in our code")
 fi
-if [ "$REL_RC" != 0 ]; then
+if [ "$PW_RC" != 0 ]; then
 	echo "--- memcheck log (errors)" >&2
 	sed -n '/^==[0-9]*== [A-Z]/,$p' "$vglog" | grep -v '^==[0-9]*== *$' | head -n 200 >&2
 fi

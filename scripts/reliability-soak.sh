@@ -28,25 +28,26 @@ warmup_frames=1000
 [[ $frames_wanted =~ ^[0-9]+$ && $max_seconds =~ ^[0-9]+$ ]] ||
 	rel_die "usage: $0 [--build DIR] [FRAMES] [MAX-SECONDS]"
 
-rel_start_xvfb
-rel_start_demo "$REL_BIN" "$REL_TMP/demo.log"
-pid=$REL_PID
-win=$(rel_window "$pid") || {
-	cat "$REL_TMP/demo.log"
+pw_start_xvfb || exit 2
+rel_start_demo "$REL_BIN" "$PW_TMP/demo.log"
+pid=$PW_PID
+pw_find_window 30 || {
+	cat "$PW_TMP/demo.log"
 	rel_die "the demo (pid $pid) showed no window"
 }
-rel_spy "$win" "$REL_TMP/captions"
+win=$PW_WINDOW
+pw_spy "$PW_TMP/captions"
 rel_say "display $DISPLAY, demo pid $pid, window $win; aim: $frames_wanted frames or $max_seconds s"
-rss_start=$(rel_rss "$pid")
-rel_focus "$win" || rel_die "cannot focus window $win"
-first=$(rel_wait_fps_caption "$win" 15) || {
-	cat "$REL_TMP/demo.log"
-	rel_die "no frame-rate caption within 15 s of the focus (caption: $(rel_caption "$win"))"
+rss_start=$(rel_rss)
+pw_focus 10 || rel_die "cannot focus window $win"
+first=$(pw_wait_fps_caption 15) || {
+	cat "$PW_TMP/demo.log"
+	rel_die "no frame-rate caption within 15 s of the focus (caption: $(pw_caption))"
 }
 rel_say "first frame-rate caption: \"$first\""
 
 failures=()
-samples="$REL_TMP/samples" # seconds frames fps rss
+samples="$PW_TMP/samples" # seconds frames fps rss
 : >"$samples"
 start=$SECONDS
 last_text=
@@ -60,13 +61,13 @@ while :; do
 	sleep 1
 	now=$SECONDS
 	t=$((now - start))
-	if ! rel_alive "$pid"; then
+	if ! pw_alive; then
 		failures+=("the demo ended by itself after $t s")
 		break
 	fi
-	caption=$(rel_caption "$win")
-	rss=$(rel_rss "$pid")
-	renewals=$(rel_renewals "$REL_TMP/captions")
+	caption=$(pw_caption)
+	rss=$(rel_rss)
+	renewals=$(pw_renewals "$PW_TMP/captions")
 	renewals=${renewals:-0}
 	frames=$((renewals * 100))
 	fps=
@@ -87,7 +88,7 @@ while :; do
 		failures+=("caption text unchanged for $((4 * stall)) s at $t s: \"$caption\"")
 		break
 	fi
-	if [[ ! $caption =~ $REL_FPS_CAPTION ]]; then
+	if [[ ! $caption =~ $PW_FPS_CAPTION ]]; then
 		failures+=("unexpected caption at $t s: \"$caption\"")
 		break
 	fi
@@ -105,13 +106,13 @@ while :; do
 	fi
 	((frames >= frames_wanted || t >= max_seconds)) && break
 done
-rel_stop_spy
+pw_stop_spy
 
 end_t=$t
-end_frames=$(($(rel_renewals "$REL_TMP/captions") * 100))
-end_rss=$(rel_rss "$pid")
-rel_close "$win" || failures+=("could not send the close message to window $win")
-rel_wait_exit "$pid" 20
+end_frames=$(($(pw_renewals "$PW_TMP/captions") * 100))
+end_rss=$(rel_rss)
+pw_close || failures+=("could not send the close message to window $win")
+pw_wait_exit 20
 
 # The memory curve: at the start, after the warm-up, then about ten points
 # (one a minute on long runs), and the end.
@@ -138,13 +139,13 @@ else
 fi
 ((end_frames < frames_wanted && end_t < max_seconds)) &&
 	failures+=("stopped after $end_frames frames and $end_t s")
-rel_say "close: exit status $REL_RC after $REL_EXIT_SECONDS s"
-[ "$REL_RC" = 0 ] || failures+=("exit status after the close: $REL_RC")
+rel_say "close: exit status $PW_RC after $PW_EXIT_SECONDS s"
+[ "$PW_RC" = 0 ] || failures+=("exit status after the close: $PW_RC")
 
 if [ ${#failures[@]} -gt 0 ]; then
 	for f in "${failures[@]}"; do echo "[$REL_NAME] FAIL: $f" >&2; done
 	echo "--- demo output" >&2
-	tail -n 20 "$REL_TMP/demo.log" >&2
+	tail -n 20 "$PW_TMP/demo.log" >&2
 	exit 1
 fi
 rel_say "PASS"

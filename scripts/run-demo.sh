@@ -1,153 +1,141 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the demo and runs it from the folder that
-# holds beam.png.
+# Installs what the demo needs, builds it (the "demo" preset, into build/)
+# and runs it from the folder that holds beam.png.
 #
-# With a display ($DISPLAY set and reachable) the demo runs in the foreground
-# until you close its window; the script reports its exit status.
+# With a display ($DISPLAY set and answering within 5 s) the demo runs in
+# the foreground until you close its window; the script reports its exit
+# status.
 #
-# Without one it runs the demo under its own Xvfb server: gives the window the
-# focus, lets it run for a while, saves screenshots, prints every caption the
-# window showed, closes the window as a window manager does and exits with the
-# demo's exit status.
+# Without one it runs the demo on a private Xvfb (scripts/private-window.sh):
+# gives the window the focus, lets it run for a while, saves screenshots and
+# the captions the window showed into a folder of this run's own
+# (out/run.XXXXXX), closes the window as a window manager does and exits
+# with the demo's exit status. Every wait has a time limit; on giving up the
+# script ends the demo, says what happened and exits non-zero.
 #
 # Settings (environment):
-#   BEAM_DEMO_BUILD_DIR   build folder (default build-demo)
-#   BEAM_DEMO_SECONDS     how long the demo runs under Xvfb (default 5)
-#   BEAM_DEMO_SHOT_EVERY  seconds between screenshots (default 0.25)
-#   BEAM_DEMO_OUT         folder for screenshots and logs (default out)
-#   BEAM_DEMO_XVFB=1      use Xvfb even when there is a display
+#   BEAM_DEMO_SECONDS         how long the demo runs under Xvfb (default 5)
+#   BEAM_DEMO_SHOT_EVERY      seconds between screenshots (default 0.25)
+#   BEAM_DEMO_WINDOW_SECONDS  how long to wait for the window (default 20)
+#   BEAM_DEMO_OUT             where the run folders go (default out)
+#   BEAM_DEMO_XVFB=1          use Xvfb even when there is a display
+#   BEAM_DEMO_BIN             run the programs already built in this folder:
+#                             no installing, no building
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-# shellcheck source-path=SCRIPTDIR source=packages.sh
-. scripts/packages.sh
-beam_install_packages
-# shellcheck source-path=SCRIPTDIR source=xvfb.sh
-. scripts/xvfb.sh
+# shellcheck source-path=SCRIPTDIR source=private-window.sh
+. scripts/private-window.sh
 
-build=${BEAM_DEMO_BUILD_DIR:-build-demo}
 seconds=${BEAM_DEMO_SECONDS:-5}
 shot_every=${BEAM_DEMO_SHOT_EVERY:-0.25}
+window_seconds=${BEAM_DEMO_WINDOW_SECONDS:-20}
 out=${BEAM_DEMO_OUT:-out}
-clear_colour="rgb(10,10,100)"
 
-echo "== build ($build)"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBEAM_BUILD_TESTS=OFF \
-	-DBEAM_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target beam_demo beam_xwindow >/dev/null
-bin=$(cd "$build/bin" && pwd)
-xwin="$bin/beam_xwindow"
-
-if [ "${BEAM_DEMO_XVFB:-0}" != 1 ] && [ -n "${DISPLAY:-}" ] && "$xwin" list >/dev/null 2>&1; then
-	echo "== running the demo on display $DISPLAY (close its window to end it)"
-	status=0
-	(cd "$bin" && ./beam_demo) || status=$?
-	echo "beam_demo exited with status $status"
-	exit "$status"
+if [ -n "${BEAM_DEMO_BIN:-}" ]; then
+	bin=$(cd "$BEAM_DEMO_BIN" && pwd)
+else
+	# shellcheck source-path=SCRIPTDIR source=packages.sh
+	. scripts/packages.sh
+	beam_install_packages "${BEAM_DEMO_PACKAGES[@]}"
+	# One build at a time in build/: a second run waits for the first.
+	mkdir -p build
+	exec 9>build/.run-demo.lock
+	if ! flock -n 9; then
+		echo "Another run is building in build/; waiting for it (at most 10 minutes)."
+		flock -w 600 9 || {
+			echo "The other run still holds build/.run-demo.lock after 10 minutes; giving up." >&2
+			exit 1
+		}
+	fi
+	echo "== build (build/)"
+	if cmake --list-presets 2>/dev/null | grep -q '"demo"'; then
+		cmake --preset demo >/dev/null
+	else
+		cmake -S . -B build -DBEAM_BUILD_TESTS=OFF -DBEAM_BUILD_BENCHMARKS=OFF >/dev/null
+	fi
+	cmake --build build -j "$(nproc)" --target beam_demo beam_wm_close >/dev/null
+	exec 9>&-
+	bin=$here/build/bin
 fi
 
-if [ -n "${DISPLAY:-}" ] && [ "${BEAM_DEMO_XVFB:-0}" != 1 ]; then
-	echo "Display $DISPLAY cannot be reached: running the demo under Xvfb."
+if [ "${BEAM_DEMO_XVFB:-0}" != 1 ] && [ -n "${DISPLAY:-}" ]; then
+	if pw_display_reachable; then
+		echo "== running the demo on display $DISPLAY (close its window to end it)"
+		status=0
+		(cd "$bin" && ./beam_demo) || status=$?
+		echo "beam_demo exited with status $status"
+		exit "$status"
+	fi
+	echo "Display $DISPLAY does not answer within 5 s: running the demo under Xvfb."
 fi
 
 mkdir -p "$out"
-out=$(cd "$out" && pwd)
-rm -f "$out"/shot-*.png "$out"/captions.txt "$out"/beam_demo.log "$out"/xvfb.log
+run=$(mktemp -d "$out/run.XXXXXX")
+run=$(cd "$run" && pwd)
+pw_init "$bin" "$run"
+pw_start_xvfb || exit 1
+echo "== running the demo under Xvfb on display $DISPLAY for $seconds s; files in $run/"
 
-demo_pid=""
-captions_pid=""
-# shellcheck disable=SC2317 # run by the EXIT trap
-cleanup() {
-	[ -z "$captions_pid" ] || kill "$captions_pid" 2>/dev/null || true
-	[ -z "$demo_pid" ] || kill "$demo_pid" 2>/dev/null || true
-	beam_stop_xvfb
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display itself.
-beam_start_xvfb "$out/xvfb.log" || exit 1
-echo "== running the demo under Xvfb on display $DISPLAY for $seconds s"
-
-(cd "$bin" && exec ./beam_demo) >"$out/beam_demo.log" 2>&1 &
-demo_pid=$!
-
-if ! window=$("$xwin" wait --pid "$demo_pid" --timeout 10); then
-	echo "The demo opened no window. Its output ($out/beam_demo.log):" >&2
-	cat "$out/beam_demo.log" >&2
-	status=0
-	wait "$demo_pid" || status=$?
-	demo_pid=""
-	echo "beam_demo exited with status $status"
-	exit $((status ? status : 1))
+pw_start "$bin" "$run/beam_demo.log" ./beam_demo
+if ! pw_find_window "$window_seconds"; then
+	if pw_alive; then
+		echo "The demo opened no window within $window_seconds s; ending it. Its output ($run/beam_demo.log):" >&2
+		sed 's/^/  /' "$run/beam_demo.log" >&2
+		exit 1
+	fi
+	pw_wait_exit 1 || true
+	echo "The demo ended with status $PW_RC without opening a window. Its output ($run/beam_demo.log):" >&2
+	sed 's/^/  /' "$run/beam_demo.log" >&2
+	[ "$PW_RC" != 0 ] || PW_RC=1
+	exit "$PW_RC"
 fi
-for _ in $(seq 100); do
-	"$xwin" caption "$window" >/dev/null 2>&1 && break
-	sleep 0.05
-done
-size=$("$xwin" size "$window")
-echo "window $window, $size"
+echo "window $PW_WINDOW, $(pw_size)"
 
-# Every distinct caption, in the order they appear, until the window goes.
-"$xwin" captions "$window" --for $((seconds + 30)) --interval 20 >"$out/captions.txt" 2>/dev/null &
-captions_pid=$!
-sleep 0.2
-
-"$xwin" focus "$window" --timeout 5
+# Every caption write until the window goes.
+pw_spy "$run/caption-writes.txt"
+pw_focus 10 || echo "The window did not take the focus; it draws only with it." >&2
 
 # Screenshots while it runs; the mouse is left alone (the camera follows it).
 shots=$(awk -v s="$seconds" -v e="$shot_every" 'BEGIN { n = int(s / e); print (n < 1 ? 1 : n) }')
 for i in $(seq -w 1 "$shots"); do
-	"$xwin" shot "$window" "$out/shot-$i.png" || true
+	pw_shot "$run/shot-$i.png" || true
 	sleep "$shot_every"
 done
 
 # Close the window as a window manager does and collect the exit status.
-"$xwin" close "$window"
-status=""
-for _ in $(seq 100); do
-	if ! kill -0 "$demo_pid" 2>/dev/null; then
-		status=0
-		wait "$demo_pid" || status=$?
-		break
-	fi
-	sleep 0.1
-done
-demo_pid_left=$demo_pid
-demo_pid=""
-if [ -z "$status" ]; then
-	echo "The demo did not end within 10 s after its window was closed; killing it." >&2
-	kill "$demo_pid_left" 2>/dev/null || true
-	wait "$demo_pid_left" 2>/dev/null || true
-	status=124
+pw_close || echo "The close message could not be sent." >&2
+if ! pw_wait_exit 10; then
+	echo "The demo did not end within 10 s after its window was closed; it was killed." >&2
+	PW_RC=124
 fi
 sleep 0.1
-kill "$captions_pid" 2>/dev/null || true
-wait "$captions_pid" 2>/dev/null || true
-captions_pid=""
+pw_stop_spy
+sed -n 's/^WM_NAME([A-Z_0-9]*) = "\(.*\)"$/\1/p' "$run/caption-writes.txt" | uniq >"$run/captions.txt"
 
 # The screenshot where the beam covers the most of the window.
 best=""
-best_share=-1
-for f in "$out"/shot-*.png; do
+best_share=0
+for f in "$run"/shot-*.png; do
 	[ -e "$f" ] || continue
-	share=$(convert "$f" -fill black -opaque "$clear_colour" -fill white +opaque black \
-		-colorspace gray -format '%[fx:mean*100]' info:)
+	read -r clear other _ < <(pw_colours "$f")
+	share=$(awk -v c="${clear:-0}" -v o="${other:-0}" 'BEGIN { printf "%.2f", c + o ? 100 * o / (c + o) : 0 }')
 	if awk -v a="$share" -v b="$best_share" 'BEGIN { exit !(a > b) }'; then
 		best=$f
 		best_share=$share
 	fi
 done
 
-echo "Screenshots in $out/:"
-for f in "$out"/shot-*.png; do
-	[ -e "$f" ] && echo "  $(basename "$f")"
+echo "Screenshots in $run/:"
+for f in "$run"/shot-*.png; do
+	[ -e "$f" ] && echo "  ${f##*/}"
 done
-if [ -n "$best" ] && awk -v a="$best_share" 'BEGIN { exit !(a > 0) }'; then
+if [ -n "$best" ]; then
 	printf 'Clearest view of the beam: %s (beam on %.1f%% of the window)\n' "$best" "$best_share"
 else
 	echo "No screenshot caught the beam (it swings out of view); try a longer BEAM_DEMO_SECONDS."
 fi
 echo "Captions seen:"
-sed 's/^/  /' "$out/captions.txt"
-echo "beam_demo exited with status $status"
-exit "$status"
+sed 's/^/  /' "$run/captions.txt"
+echo "beam_demo exited with status $PW_RC"
+exit "$PW_RC"

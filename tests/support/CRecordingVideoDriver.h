@@ -67,160 +67,394 @@ public:
 	//! Forgets what was recorded.
 	void clear();
 
-	bool beginScene(bool backBuffer, bool zBuffer, SColor color, const SExposedVideoData& videoData,
-	    core::rect<s32>* sourceRect) override;
-	bool endScene() override;
-	bool queryFeature(E_VIDEO_DRIVER_FEATURE feature) const override;
-	void disableFeature(E_VIDEO_DRIVER_FEATURE feature, bool flag) override;
-	const io::IAttributes& getDriverAttributes() const override;
-	bool checkDriverReset() override;
+	// The calls that are recorded, then passed on.
 	void setTransform(E_TRANSFORMATION_STATE state, const core::matrix4& mat) override;
-	const core::matrix4& getTransform(E_TRANSFORMATION_STATE state) const override;
-	u32 getImageLoaderCount() const override;
-	IImageLoader* getImageLoader(u32 n) override;
-	u32 getImageWriterCount() const override;
-	IImageWriter* getImageWriter(u32 n) override;
 	void setMaterial(const SMaterial& material) override;
-	ITexture* getTexture(const io::path& filename) override;
-	ITexture* getTexture(io::IReadFile* file) override;
-	ITexture* getTextureByIndex(u32 index) override;
-	u32 getTextureCount() const override;
-	void renameTexture(ITexture* texture, const io::path& newName) override;
-	ITexture* addTexture(
-	    const core::dimension2d<u32>& size, const io::path& name, ECOLOR_FORMAT format) override;
-	ITexture* addTexture(const io::path& name, IImage* image, void* mipmapData) override;
-	ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name,
-	    const ECOLOR_FORMAT format) override;
-	void removeTexture(ITexture* texture) override;
-	void removeAllTextures() override;
-	void removeHardwareBuffer(const scene::IMeshBuffer* mb) override;
-	void removeAllHardwareBuffers() override;
-	void addOcclusionQuery(scene::ISceneNode* node, const scene::IMesh* mesh) override;
-	void removeOcclusionQuery(scene::ISceneNode* node) override;
-	void removeAllOcclusionQueries() override;
-	void runOcclusionQuery(scene::ISceneNode* node, bool visible) override;
-	void runAllOcclusionQueries(bool visible) override;
-	void updateOcclusionQuery(scene::ISceneNode* node, bool block) override;
-	void updateAllOcclusionQueries(bool block) override;
-	u32 getOcclusionQueryResult(scene::ISceneNode* node) const override;
-	void makeColorKeyTexture(ITexture* texture, SColor color, bool zeroTexels) const override;
-	void makeColorKeyTexture(
-	    ITexture* texture, core::position2d<s32> colorKeyPixelPos, bool zeroTexels) const override;
-	void makeNormalMapTexture(ITexture* texture, f32 amplitude) const override;
-	bool setRenderTarget(
-	    ITexture* texture, bool clearBackBuffer, bool clearZBuffer, SColor color) override;
-	bool setRenderTarget(
-	    E_RENDER_TARGET target, bool clearTarget, bool clearZBuffer, SColor color) override;
-	bool setRenderTarget(const core::array<IRenderTarget>& texture, bool clearBackBuffer,
-	    bool clearZBuffer, SColor color) override;
-	void setViewPort(const core::rect<s32>& area) override;
-	const core::rect<s32>& getViewPort() const override;
 	void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indexList,
 	    u32 primCount, E_VERTEX_TYPE vType, scene::E_PRIMITIVE_TYPE pType,
 	    E_INDEX_TYPE iType) override;
+	void draw3DBox(const core::aabbox3d<f32>& box, SColor color) override;
+
+	// Everything else is counted and passed on as it is.
+	bool beginScene(bool backBuffer, bool zBuffer, SColor color, const SExposedVideoData& videoData,
+	    core::rect<s32>* sourceRect) override
+	{
+		return pass()->beginScene(backBuffer, zBuffer, color, videoData, sourceRect);
+	}
+	bool endScene() override { return pass()->endScene(); }
+	bool queryFeature(E_VIDEO_DRIVER_FEATURE feature) const override
+	{
+		return pass()->queryFeature(feature);
+	}
+	void disableFeature(E_VIDEO_DRIVER_FEATURE feature, bool flag) override
+	{
+		pass()->disableFeature(feature, flag);
+	}
+	const io::IAttributes& getDriverAttributes() const override
+	{
+		return pass()->getDriverAttributes();
+	}
+	bool checkDriverReset() override { return pass()->checkDriverReset(); }
+	const core::matrix4& getTransform(E_TRANSFORMATION_STATE state) const override
+	{
+		return pass()->getTransform(state);
+	}
+	u32 getImageLoaderCount() const override { return pass()->getImageLoaderCount(); }
+	IImageLoader* getImageLoader(u32 n) override { return pass()->getImageLoader(n); }
+	u32 getImageWriterCount() const override { return pass()->getImageWriterCount(); }
+	IImageWriter* getImageWriter(u32 n) override { return pass()->getImageWriter(n); }
+	ITexture* getTexture(const io::path& filename) override { return pass()->getTexture(filename); }
+	ITexture* getTexture(io::IReadFile* file) override { return pass()->getTexture(file); }
+	ITexture* getTextureByIndex(u32 index) override { return pass()->getTextureByIndex(index); }
+	u32 getTextureCount() const override { return pass()->getTextureCount(); }
+	void renameTexture(ITexture* texture, const io::path& newName) override
+	{
+		pass()->renameTexture(texture, newName);
+	}
+	ITexture* addTexture(
+	    const core::dimension2d<u32>& size, const io::path& name, ECOLOR_FORMAT format) override
+	{
+		return pass()->addTexture(size, name, format);
+	}
+	ITexture* addTexture(const io::path& name, IImage* image, void* mipmapData) override
+	{
+		return pass()->addTexture(name, image, mipmapData);
+	}
+	ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name,
+	    const ECOLOR_FORMAT format) override
+	{
+		return pass()->addRenderTargetTexture(size, name, format);
+	}
+	void removeTexture(ITexture* texture) override { pass()->removeTexture(texture); }
+	void removeAllTextures() override { pass()->removeAllTextures(); }
+	void removeHardwareBuffer(const scene::IMeshBuffer* mb) override
+	{
+		pass()->removeHardwareBuffer(mb);
+	}
+	void removeAllHardwareBuffers() override { pass()->removeAllHardwareBuffers(); }
+	void addOcclusionQuery(scene::ISceneNode* node, const scene::IMesh* mesh) override
+	{
+		pass()->addOcclusionQuery(node, mesh);
+	}
+	void removeOcclusionQuery(scene::ISceneNode* node) override
+	{
+		pass()->removeOcclusionQuery(node);
+	}
+	void removeAllOcclusionQueries() override { pass()->removeAllOcclusionQueries(); }
+	void runOcclusionQuery(scene::ISceneNode* node, bool visible) override
+	{
+		pass()->runOcclusionQuery(node, visible);
+	}
+	void runAllOcclusionQueries(bool visible) override { pass()->runAllOcclusionQueries(visible); }
+	void updateOcclusionQuery(scene::ISceneNode* node, bool block) override
+	{
+		pass()->updateOcclusionQuery(node, block);
+	}
+	void updateAllOcclusionQueries(bool block) override
+	{
+		pass()->updateAllOcclusionQueries(block);
+	}
+	u32 getOcclusionQueryResult(scene::ISceneNode* node) const override
+	{
+		return pass()->getOcclusionQueryResult(node);
+	}
+	void makeColorKeyTexture(ITexture* texture, SColor color, bool zeroTexels) const override
+	{
+		pass()->makeColorKeyTexture(texture, color, zeroTexels);
+	}
+	void makeColorKeyTexture(
+	    ITexture* texture, core::position2d<s32> colorKeyPixelPos, bool zeroTexels) const override
+	{
+		pass()->makeColorKeyTexture(texture, colorKeyPixelPos, zeroTexels);
+	}
+	void makeNormalMapTexture(ITexture* texture, f32 amplitude) const override
+	{
+		pass()->makeNormalMapTexture(texture, amplitude);
+	}
+	bool setRenderTarget(
+	    ITexture* texture, bool clearBackBuffer, bool clearZBuffer, SColor color) override
+	{
+		return pass()->setRenderTarget(texture, clearBackBuffer, clearZBuffer, color);
+	}
+	bool setRenderTarget(
+	    E_RENDER_TARGET target, bool clearTarget, bool clearZBuffer, SColor color) override
+	{
+		return pass()->setRenderTarget(target, clearTarget, clearZBuffer, color);
+	}
+	bool setRenderTarget(const core::array<IRenderTarget>& texture, bool clearBackBuffer,
+	    bool clearZBuffer, SColor color) override
+	{
+		return pass()->setRenderTarget(texture, clearBackBuffer, clearZBuffer, color);
+	}
+	void setViewPort(const core::rect<s32>& area) override { pass()->setViewPort(area); }
+	const core::rect<s32>& getViewPort() const override { return pass()->getViewPort(); }
 	void draw2DVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indexList,
 	    u32 primCount, E_VERTEX_TYPE vType, scene::E_PRIMITIVE_TYPE pType,
-	    E_INDEX_TYPE iType) override;
-	void draw3DLine(
-	    const core::vector3df& start, const core::vector3df& end, SColor color) override;
-	void draw3DTriangle(const core::triangle3df& triangle, SColor color) override;
-	void draw3DBox(const core::aabbox3d<f32>& box, SColor color) override;
-	void draw2DImage(const ITexture* texture, const core::position2d<s32>& destPos) override;
+	    E_INDEX_TYPE iType) override
+	{
+		pass()->draw2DVertexPrimitiveList(
+		    vertices, vertexCount, indexList, primCount, vType, pType, iType);
+	}
+	void draw3DLine(const core::vector3df& start, const core::vector3df& end, SColor color) override
+	{
+		pass()->draw3DLine(start, end, color);
+	}
+	void draw3DTriangle(const core::triangle3df& triangle, SColor color) override
+	{
+		pass()->draw3DTriangle(triangle, color);
+	}
+	void draw2DImage(const ITexture* texture, const core::position2d<s32>& destPos) override
+	{
+		pass()->draw2DImage(texture, destPos);
+	}
 	void draw2DImage(const ITexture* texture, const core::position2d<s32>& destPos,
 	    const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect, SColor color,
-	    bool useAlphaChannelOfTexture) override;
+	    bool useAlphaChannelOfTexture) override
+	{
+		pass()->draw2DImage(
+		    texture, destPos, sourceRect, clipRect, color, useAlphaChannelOfTexture);
+	}
 	void draw2DImageBatch(const ITexture* texture, const core::position2d<s32>& pos,
 	    const core::array<core::rect<s32>>& sourceRects, const core::array<s32>& indices,
 	    s32 kerningWidth, const core::rect<s32>* clipRect, SColor color,
-	    bool useAlphaChannelOfTexture) override;
+	    bool useAlphaChannelOfTexture) override
+	{
+		pass()->draw2DImageBatch(texture, pos, sourceRects, indices, kerningWidth, clipRect, color,
+		    useAlphaChannelOfTexture);
+	}
 	void draw2DImageBatch(const ITexture* texture,
 	    const core::array<core::position2d<s32>>& positions,
 	    const core::array<core::rect<s32>>& sourceRects, const core::rect<s32>* clipRect,
-	    SColor color, bool useAlphaChannelOfTexture) override;
+	    SColor color, bool useAlphaChannelOfTexture) override
+	{
+		pass()->draw2DImageBatch(
+		    texture, positions, sourceRects, clipRect, color, useAlphaChannelOfTexture);
+	}
 	void draw2DImage(const ITexture* texture, const core::rect<s32>& destRect,
 	    const core::rect<s32>& sourceRect, const core::rect<s32>* clipRect,
-	    const SColor* const colors, bool useAlphaChannelOfTexture) override;
+	    const SColor* const colors, bool useAlphaChannelOfTexture) override
+	{
+		pass()->draw2DImage(
+		    texture, destRect, sourceRect, clipRect, colors, useAlphaChannelOfTexture);
+	}
 	void draw2DRectangle(
-	    SColor color, const core::rect<s32>& pos, const core::rect<s32>* clip) override;
+	    SColor color, const core::rect<s32>& pos, const core::rect<s32>* clip) override
+	{
+		pass()->draw2DRectangle(color, pos, clip);
+	}
 	void draw2DRectangle(const core::rect<s32>& pos, SColor colorLeftUp, SColor colorRightUp,
-	    SColor colorLeftDown, SColor colorRightDown, const core::rect<s32>* clip) override;
-	void draw2DRectangleOutline(const core::recti& pos, SColor color) override;
-	void draw2DLine(const core::position2d<s32>& start, const core::position2d<s32>& end,
-	    SColor color) override;
-	void drawPixel(u32 x, u32 y, const SColor& color) override;
+	    SColor colorLeftDown, SColor colorRightDown, const core::rect<s32>* clip) override
+	{
+		pass()->draw2DRectangle(
+		    pos, colorLeftUp, colorRightUp, colorLeftDown, colorRightDown, clip);
+	}
+	void draw2DRectangleOutline(const core::recti& pos, SColor color) override
+	{
+		pass()->draw2DRectangleOutline(pos, color);
+	}
+	void draw2DLine(
+	    const core::position2d<s32>& start, const core::position2d<s32>& end, SColor color) override
+	{
+		pass()->draw2DLine(start, end, color);
+	}
+	void drawPixel(u32 x, u32 y, const SColor& color) override { pass()->drawPixel(x, y, color); }
 	void draw2DPolygon(
-	    core::position2d<s32> center, f32 radius, SColor color, s32 vertexCount) override;
+	    core::position2d<s32> center, f32 radius, SColor color, s32 vertexCount) override
+	{
+		pass()->draw2DPolygon(center, radius, color, vertexCount);
+	}
 	void drawStencilShadowVolume(
-	    const core::array<core::vector3df>& triangles, bool zfail, u32 debugDataVisible) override;
+	    const core::array<core::vector3df>& triangles, bool zfail, u32 debugDataVisible) override
+	{
+		pass()->drawStencilShadowVolume(triangles, zfail, debugDataVisible);
+	}
 	void drawStencilShadow(bool clearStencilBuffer, SColor leftUpEdge, SColor rightUpEdge,
-	    SColor leftDownEdge, SColor rightDownEdge) override;
-	void drawMeshBuffer(const scene::IMeshBuffer* mb) override;
-	void drawMeshBufferNormals(const scene::IMeshBuffer* mb, f32 length, SColor color) override;
+	    SColor leftDownEdge, SColor rightDownEdge) override
+	{
+		pass()->drawStencilShadow(
+		    clearStencilBuffer, leftUpEdge, rightUpEdge, leftDownEdge, rightDownEdge);
+	}
+	void drawMeshBuffer(const scene::IMeshBuffer* mb) override { pass()->drawMeshBuffer(mb); }
+	void drawMeshBufferNormals(const scene::IMeshBuffer* mb, f32 length, SColor color) override
+	{
+		pass()->drawMeshBufferNormals(mb, length, color);
+	}
 	void setFog(SColor color, E_FOG_TYPE fogType, f32 start, f32 end, f32 density, bool pixelFog,
-	    bool rangeFog) override;
+	    bool rangeFog) override
+	{
+		pass()->setFog(color, fogType, start, end, density, pixelFog, rangeFog);
+	}
 	void getFog(SColor& color, E_FOG_TYPE& fogType, f32& start, f32& end, f32& density,
-	    bool& pixelFog, bool& rangeFog) override;
-	ECOLOR_FORMAT getColorFormat() const override;
-	const core::dimension2d<u32>& getScreenSize() const override;
-	const core::dimension2d<u32>& getCurrentRenderTargetSize() const override;
-	s32 getFPS() const override;
-	u32 getPrimitiveCountDrawn(u32 mode) const override;
-	void deleteAllDynamicLights() override;
-	s32 addDynamicLight(const SLight& light) override;
-	u32 getMaximalDynamicLightAmount() const override;
-	u32 getDynamicLightCount() const override;
-	const SLight& getDynamicLight(u32 idx) const override;
-	void turnLightOn(s32 lightIndex, bool turnOn) override;
-	const wchar_t* getName() const override;
-	void addExternalImageLoader(IImageLoader* loader) override;
-	void addExternalImageWriter(IImageWriter* writer) override;
-	u32 getMaximalPrimitiveCount() const override;
-	void setTextureCreationFlag(E_TEXTURE_CREATION_FLAG flag, bool enabled) override;
-	bool getTextureCreationFlag(E_TEXTURE_CREATION_FLAG flag) const override;
-	IImage* createImageFromFile(const io::path& filename) override;
-	IImage* createImageFromFile(io::IReadFile* file) override;
-	bool writeImageToFile(IImage* image, const io::path& filename, u32 param) override;
-	bool writeImageToFile(IImage* image, io::IWriteFile* file, u32 param) override;
+	    bool& pixelFog, bool& rangeFog) override
+	{
+		pass()->getFog(color, fogType, start, end, density, pixelFog, rangeFog);
+	}
+	ECOLOR_FORMAT getColorFormat() const override { return pass()->getColorFormat(); }
+	const core::dimension2d<u32>& getScreenSize() const override { return pass()->getScreenSize(); }
+	const core::dimension2d<u32>& getCurrentRenderTargetSize() const override
+	{
+		return pass()->getCurrentRenderTargetSize();
+	}
+	s32 getFPS() const override { return pass()->getFPS(); }
+	u32 getPrimitiveCountDrawn(u32 mode) const override
+	{
+		return pass()->getPrimitiveCountDrawn(mode);
+	}
+	void deleteAllDynamicLights() override { pass()->deleteAllDynamicLights(); }
+	s32 addDynamicLight(const SLight& light) override { return pass()->addDynamicLight(light); }
+	u32 getMaximalDynamicLightAmount() const override
+	{
+		return pass()->getMaximalDynamicLightAmount();
+	}
+	u32 getDynamicLightCount() const override { return pass()->getDynamicLightCount(); }
+	const SLight& getDynamicLight(u32 idx) const override { return pass()->getDynamicLight(idx); }
+	void turnLightOn(s32 lightIndex, bool turnOn) override
+	{
+		pass()->turnLightOn(lightIndex, turnOn);
+	}
+	const wchar_t* getName() const override { return pass()->getName(); }
+	void addExternalImageLoader(IImageLoader* loader) override
+	{
+		pass()->addExternalImageLoader(loader);
+	}
+	void addExternalImageWriter(IImageWriter* writer) override
+	{
+		pass()->addExternalImageWriter(writer);
+	}
+	u32 getMaximalPrimitiveCount() const override { return pass()->getMaximalPrimitiveCount(); }
+	void setTextureCreationFlag(E_TEXTURE_CREATION_FLAG flag, bool enabled) override
+	{
+		pass()->setTextureCreationFlag(flag, enabled);
+	}
+	bool getTextureCreationFlag(E_TEXTURE_CREATION_FLAG flag) const override
+	{
+		return pass()->getTextureCreationFlag(flag);
+	}
+	IImage* createImageFromFile(const io::path& filename) override
+	{
+		return pass()->createImageFromFile(filename);
+	}
+	IImage* createImageFromFile(io::IReadFile* file) override
+	{
+		return pass()->createImageFromFile(file);
+	}
+	bool writeImageToFile(IImage* image, const io::path& filename, u32 param) override
+	{
+		return pass()->writeImageToFile(image, filename, param);
+	}
+	bool writeImageToFile(IImage* image, io::IWriteFile* file, u32 param) override
+	{
+		return pass()->writeImageToFile(image, file, param);
+	}
 	IImage* createImageFromData(ECOLOR_FORMAT format, const core::dimension2d<u32>& size,
-	    void* data, bool ownForeignMemory, bool deleteMemory) override;
-	IImage* createImage(ECOLOR_FORMAT format, const core::dimension2d<u32>& size) override;
-	IImage* createImage(ECOLOR_FORMAT format, IImage* imageToCopy) override;
-	IImage* createImage(IImage* imageToCopy, const core::position2d<s32>& pos,
-	    const core::dimension2d<u32>& size) override;
+	    void* data, bool ownForeignMemory, bool deleteMemory) override
+	{
+		return pass()->createImageFromData(format, size, data, ownForeignMemory, deleteMemory);
+	}
+	IImage* createImage(ECOLOR_FORMAT format, const core::dimension2d<u32>& size) override
+	{
+		return pass()->createImage(format, size);
+	}
 	IImage* createImage(ITexture* texture, const core::position2d<s32>& pos,
-	    const core::dimension2d<u32>& size) override;
-	void OnResize(const core::dimension2d<u32>& size) override;
-	s32 addMaterialRenderer(IMaterialRenderer* renderer, const c8* name) override;
-	IMaterialRenderer* getMaterialRenderer(u32 idx) override;
-	u32 getMaterialRendererCount() const override;
-	const c8* getMaterialRendererName(u32 idx) const override;
-	void setMaterialRendererName(s32 idx, const c8* name) override;
+	    const core::dimension2d<u32>& size) override
+	{
+		return pass()->createImage(texture, pos, size);
+	}
+	void OnResize(const core::dimension2d<u32>& size) override { pass()->OnResize(size); }
+	s32 addMaterialRenderer(IMaterialRenderer* renderer, const c8* name) override
+	{
+		return pass()->addMaterialRenderer(renderer, name);
+	}
+	IMaterialRenderer* getMaterialRenderer(u32 idx) override
+	{
+		return pass()->getMaterialRenderer(idx);
+	}
+	u32 getMaterialRendererCount() const override { return pass()->getMaterialRendererCount(); }
+	const c8* getMaterialRendererName(u32 idx) const override
+	{
+		return pass()->getMaterialRendererName(idx);
+	}
+	void setMaterialRendererName(s32 idx, const c8* name) override
+	{
+		pass()->setMaterialRendererName(idx, name);
+	}
 	io::IAttributes* createAttributesFromMaterial(
-	    const SMaterial& material, io::SAttributeReadWriteOptions* options) override;
+	    const SMaterial& material, io::SAttributeReadWriteOptions* options) override
+	{
+		return pass()->createAttributesFromMaterial(material, options);
+	}
 	void fillMaterialStructureFromAttributes(
-	    SMaterial& outMaterial, io::IAttributes* attributes) override;
-	const SExposedVideoData& getExposedVideoData() override;
-	E_DRIVER_TYPE getDriverType() const override;
-	IGPUProgrammingServices* getGPUProgrammingServices() override;
-	scene::IMeshManipulator* getMeshManipulator() override;
-	void clearZBuffer() override;
-	IImage* createScreenShot(ECOLOR_FORMAT format, E_RENDER_TARGET target) override;
-	ITexture* findTexture(const io::path& filename) override;
-	bool setClipPlane(u32 index, const core::plane3df& plane, bool enable) override;
-	void enableClipPlane(u32 index, bool enable) override;
-	void setMinHardwareBufferVertexCount(u32 count) override;
-	SOverrideMaterial& getOverrideMaterial() override;
-	SMaterial& getMaterial2D() override;
-	void enableMaterial2D(bool enable) override;
-	core::stringc getVendorInfo() override;
-	void setAmbientLight(const SColorf& color) override;
-	void setAllowZWriteOnTransparent(bool flag) override;
-	core::dimension2du getMaxTextureSize() const override;
+	    SMaterial& outMaterial, io::IAttributes* attributes) override
+	{
+		pass()->fillMaterialStructureFromAttributes(outMaterial, attributes);
+	}
+	const SExposedVideoData& getExposedVideoData() override
+	{
+		return pass()->getExposedVideoData();
+	}
+	E_DRIVER_TYPE getDriverType() const override { return pass()->getDriverType(); }
+	IGPUProgrammingServices* getGPUProgrammingServices() override
+	{
+		return pass()->getGPUProgrammingServices();
+	}
+	scene::IMeshManipulator* getMeshManipulator() override { return pass()->getMeshManipulator(); }
+	void clearZBuffer() override { pass()->clearZBuffer(); }
+	IImage* createScreenShot(ECOLOR_FORMAT format, E_RENDER_TARGET target) override
+	{
+		return pass()->createScreenShot(format, target);
+	}
+	ITexture* findTexture(const io::path& filename) override
+	{
+		return pass()->findTexture(filename);
+	}
+	bool setClipPlane(u32 index, const core::plane3df& plane, bool enable) override
+	{
+		return pass()->setClipPlane(index, plane, enable);
+	}
+	void enableClipPlane(u32 index, bool enable) override
+	{
+		pass()->enableClipPlane(index, enable);
+	}
+	void setMinHardwareBufferVertexCount(u32 minimum) override
+	{
+		pass()->setMinHardwareBufferVertexCount(minimum);
+	}
+	SOverrideMaterial& getOverrideMaterial() override { return pass()->getOverrideMaterial(); }
+	SMaterial& getMaterial2D() override { return pass()->getMaterial2D(); }
+	void enableMaterial2D(bool enable) override { pass()->enableMaterial2D(enable); }
+	core::stringc getVendorInfo() override { return pass()->getVendorInfo(); }
+	void setAmbientLight(const SColorf& color) override { pass()->setAmbientLight(color); }
+	void setAllowZWriteOnTransparent(bool flag) override
+	{
+		pass()->setAllowZWriteOnTransparent(flag);
+	}
+	core::dimension2du getMaxTextureSize() const override { return pass()->getMaxTextureSize(); }
 	void convertColor(
-	    const void* sP, ECOLOR_FORMAT sF, s32 sN, void* dP, ECOLOR_FORMAT dF) const override;
+	    const void* sP, ECOLOR_FORMAT sF, s32 sN, void* dP, ECOLOR_FORMAT dF) const override
+	{
+		pass()->convertColor(sP, sF, sN, dP, dF);
+	}
+	// The engine marks these two as deprecated; a complete driver still has to pass them on.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+	IImage* createImage(ECOLOR_FORMAT format, IImage* imageToCopy) override
+	{
+		return pass()->createImage(format, imageToCopy);
+	}
+	IImage* createImage(IImage* imageToCopy, const core::position2d<s32>& pos,
+	    const core::dimension2d<u32>& size) override
+	{
+		return pass()->createImage(imageToCopy, pos, size);
+	}
+#pragma GCC diagnostic pop
 
 private:
-	void count() const { ++CallCount; }
+	//! Counts a call and gives the driver it is passed on to.
+	IVideoDriver* pass() const
+	{
+		++CallCount;
+		return Inner;
+	}
 
 	IVideoDriver* Inner;
 	std::vector<SRecordedCall> Calls;

@@ -1,93 +1,11 @@
 // Drawing a beam allocates nothing: every global operator new and every
-// malloc of the process is counted while render() runs.
+// malloc of the process is counted (tools/alloc_counter.cpp, linked into
+// this test) while render() runs.
 #include <gtest/gtest.h>
 
+#include "AllocCounter.h"
 #include "BeamTestScene.h"
 #include "CBeamSceneNode.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// glibc's own allocator, under the names it exports for wrappers like these.
-extern "C" void* __libc_malloc(size_t size);                 // NOLINT(bugprone-reserved-identifier)
-extern "C" void* __libc_calloc(size_t count, size_t size);   // NOLINT(bugprone-reserved-identifier)
-extern "C" void* __libc_realloc(void* pointer, size_t size); // NOLINT(bugprone-reserved-identifier)
-extern "C" void __libc_free(void* pointer);                  // NOLINT(bugprone-reserved-identifier)
-
-namespace
-{
-std::atomic<unsigned long> Allocations{0};
-} // end anonymous namespace
-
-// The C allocator, counted and passed on to glibc's own.
-extern "C" void* malloc(size_t size)
-{
-	++Allocations;
-	return __libc_malloc(size);
-}
-
-extern "C" void* calloc(size_t count, size_t size)
-{
-	++Allocations;
-	return __libc_calloc(count, size);
-}
-
-extern "C" void* realloc(void* pointer, size_t size)
-{
-	++Allocations;
-	return __libc_realloc(pointer, size);
-}
-
-extern "C" void free(void* pointer)
-{
-	__libc_free(pointer);
-}
-
-// The C++ allocator, counted on its own path too (it need not use malloc).
-void* operator new(std::size_t size)
-{
-	++Allocations;
-	if (void* pointer = __libc_malloc(size ? size : 1))
-		return pointer;
-	throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-	return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-	++Allocations;
-	return __libc_malloc(size ? size : 1);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-	return operator new(size, tag);
-}
-
-void operator delete(void* pointer) noexcept
-{
-	__libc_free(pointer);
-}
-
-void operator delete[](void* pointer) noexcept
-{
-	__libc_free(pointer);
-}
-
-void operator delete(void* pointer, std::size_t) noexcept
-{
-	__libc_free(pointer);
-}
-
-void operator delete[](void* pointer, std::size_t) noexcept
-{
-	__libc_free(pointer);
-}
 
 namespace
 {
@@ -110,15 +28,15 @@ TEST_P(BeamAllocations, NoneWhileRendering)
 	beam->updateAbsolutePosition();
 
 	// Counting works at all.
-	const unsigned long probe = Allocations;
+	const unsigned long probe = beamAllocationCount();
 	int* volatile allocated = new int(1); // volatile: the pair must not be elided
 	delete allocated;
-	ASSERT_GT(Allocations.load(), probe);
+	ASSERT_GT(beamAllocationCount(), probe);
 
 	for (int i = 0; i < 10; ++i) // warm-up
 		beam->render();
 
-	const unsigned long before = Allocations;
+	const unsigned long before = beamAllocationCount();
 	for (int i = 0; i < 1000; ++i)
 	{
 		beam->setPosition(core::vector3df(
@@ -126,7 +44,7 @@ TEST_P(BeamAllocations, NoneWhileRendering)
 		beam->updateAbsolutePosition();
 		beam->render();
 	}
-	const unsigned long during = Allocations - before;
+	const unsigned long during = beamAllocationCount() - before;
 
 	EXPECT_EQ(during, 0u);
 	EXPECT_NE(beam->getVertices()[0].Pos, core::vector3df(0, 0, 0)) << "the beam was drawn";

@@ -1,4 +1,6 @@
-// LD_PRELOAD shim: counts heap allocations per drawn frame of a program.
+// Counts heap allocations: linked into the unit test that checks that
+// render() allocates nothing (beamAllocationCount, AllocCounter.h), and
+// preloaded into the demo (LD_PRELOAD) to count them per drawn frame.
 //
 // malloc, calloc, realloc and every form of operator new are counted and
 // passed on to glibc; glXSwapBuffers marks the end of each drawn frame. The
@@ -10,7 +12,7 @@
 // the engine, libstdc++ or the OpenGL driver. Frames right after every
 // 100th swap are where the demo builds its caption; they are counted apart.
 //
-// At exit it writes, to the file ALLOC_COUNTER_OUT or else to stderr:
+// At exit, when ALLOC_COUNTER_OUT names a file, it writes there:
 //   frames N
 //   all-per-frame X       (every thread, every library)
 //   ours-per-frame Y
@@ -27,6 +29,8 @@
 #include <new>
 #include <unistd.h>
 
+#include "AllocCounter.h"
+
 // glibc's own allocator entry points, under their real names.
 // NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" void* __libc_malloc(size_t size);
@@ -40,6 +44,7 @@ namespace
 
 constexpr long CaptionPeriod = 100;
 
+std::atomic<unsigned long> Allocations{0};
 std::atomic<long> Frames{0};
 std::atomic<long> PendingAll{0};
 std::atomic<long> PendingOurs{0};
@@ -75,6 +80,7 @@ int findExecutable(dl_phdr_info* info, size_t, void*)
 
 void count(void* caller)
 {
+	Allocations.fetch_add(1, std::memory_order_relaxed);
 	PendingAll.fetch_add(1, std::memory_order_relaxed);
 	const auto address = reinterpret_cast<std::uintptr_t>(caller);
 	if (address >= ExeBegin && address < ExeEnd)
@@ -90,6 +96,9 @@ __attribute__((constructor)) void start()
 
 __attribute__((destructor)) void report()
 {
+	const char* out = std::getenv("ALLOC_COUNTER_OUT");
+	if (!out)
+		return;
 	const long frames = CountedFrames.load();
 	const double perFrame =
 	    frames ? static_cast<double>(TotalAll.load()) / static_cast<double>(frames) : 0.0;
@@ -101,16 +110,15 @@ __attribute__((destructor)) void report()
 	    "ours-in-caption-frames %ld\nours-other-frames-total %ld\n",
 	    frames, perFrame, oursPerFrame, CaptionFrames.load(), OursInCaptionFrames.load(),
 	    TotalOurs.load() - OursInCaptionFrames.load());
-	int fd = 2;
-	if (const char* out = std::getenv("ALLOC_COUNTER_OUT"))
-		fd = open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-	if (fd >= 0 && length > 0)
+	const int fd = open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	if (fd < 0)
+		return;
+	if (length > 0)
 	{
 		const ssize_t written = write(fd, text, static_cast<size_t>(length));
 		(void)written;
 	}
-	if (fd > 2)
-		close(fd);
+	close(fd);
 }
 
 //! Ends a frame: the allocations since the last swap belong to it.
@@ -139,6 +147,11 @@ using SwapBuffers = void (*)(void*, unsigned long);
 
 extern "C"
 {
+
+	unsigned long beamAllocationCount()
+	{
+		return Allocations.load();
+	}
 
 	void* malloc(size_t size)
 	{

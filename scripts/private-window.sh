@@ -1,0 +1,294 @@
+# shellcheck shell=bash disable=SC2034 # sets variables for the scripts that source it
+# Sourced by every script that runs a program of this project in a window:
+# scripts/run-demo.sh, the end-to-end tests (tests/e2e/demo-e2e.sh), the
+# reliability runs (scripts/reliability-*.sh) and the measurements
+# (scripts/measure-*.sh). One way to do it: start a private X server, start
+# the program, find its window, focus it, watch and photograph it, close it
+# as a window manager does, wait for the program's end, stop everything.
+#
+# The standard X tools do the work: Xvfb for the server, xdotool to find,
+# name, measure and focus windows, xprop -spy to follow the caption,
+# ImageMagick's import to photograph a window and convert to count its
+# colours. The one thing none of them does is closing a window as a window
+# manager does; bin/beam_wm_close (tools/wm_close.cpp) does that.
+#
+# Every wait has a time limit. A function that gives up says why on
+# standard error and returns non-zero; pw_cleanup (the EXIT trap set by
+# pw_init) ends whatever is left.
+#
+#   pw_init BIN [FOLDER]    BIN holds the programs and beam_wm_close. Makes
+#                           PW_TMP (FOLDER if given, kept; else a temporary
+#                           folder, removed at exit unless PW_KEEP=1) and
+#                           sets the EXIT trap.
+#   pw_start_xvfb           a private Xvfb on a free display; exports DISPLAY
+#   pw_display_reachable    whether $DISPLAY answers within 5 s
+#   pw_start DIR LOG COMMAND...  starts COMMAND in folder DIR; sets PW_PID and
+#                           PW_START (the time of the start, $EPOCHREALTIME)
+#   pw_find_window [S]      waits up to S s (default 15) for the program's
+#                           window, named "Beam Node ..."; sets PW_WINDOW
+#   pw_first_window [S]     the same for the first top-level window, before
+#                           it has a name (closing at the map)
+#   pw_caption, pw_size     the window's caption; its size as WIDTHxHEIGHT
+#   pw_focus [S], pw_unfocus  gives the window the input focus; takes it away
+#   pw_spy FILE             records every caption write, one line each
+#   pw_stop_spy, pw_renewals FILE  ends that; counts frame-rate captions in FILE
+#   pw_wait_fps_caption S   waits for the frame-rate caption, prints it
+#   pw_shot FILE            a PNG of the window
+#   pw_colours FILE         "CLEAR OTHER COLOURS" of a screenshot (see there)
+#   pw_close                asks the window to close (WM_DELETE_WINDOW)
+#   pw_wait_exit S          waits S s for the end; sets PW_RC (the exit status,
+#                           or "timeout" after killing it) and PW_EXIT_SECONDS
+#   pw_alive [PID]          whether the program (or PID) still runs
+
+PW_BIN=
+PW_TMP=
+PW_KEEP_TMP=0
+PW_XVFB_PID=
+PW_PID=
+PW_START=
+PW_WINDOW=
+PW_SPY_PID=
+PW_RC=
+PW_EXIT_SECONDS=
+PW_STARTED=()
+PW_NAME=${0##*/}
+
+# The demo's captions: at the start, and on every 100th drawn frame.
+PW_START_CAPTION='Beam Node - Irrlicht Engine'
+PW_FPS_CAPTION='^Irrlicht Engine \[OpenGL [^]]+\] FPS: (0|[1-9][0-9]*)$'
+PW_CLEAR_COLOUR='#0A0A64'
+
+pw_say() { echo "$PW_NAME: $*" >&2; }
+
+pw_init()
+{
+	PW_BIN=$1
+	if [ -n "${2:-}" ]; then
+		PW_TMP=$2
+		PW_KEEP_TMP=1
+		mkdir -p "$PW_TMP" || return 1
+	else
+		PW_TMP=$(mktemp -d "${TMPDIR:-/tmp}/beam-${PW_NAME%.sh}.XXXXXX") || return 1
+	fi
+	[ -x "$PW_BIN/beam_wm_close" ] || {
+		pw_say "no $PW_BIN/beam_wm_close (build the target beam_wm_close)"
+		return 1
+	}
+	trap pw_cleanup EXIT
+	trap 'exit 130' INT TERM
+}
+
+# shellcheck disable=SC2317 # run by the EXIT trap
+pw_cleanup()
+{
+	local pid
+	for pid in "${PW_STARTED[@]}"; do
+		kill -KILL "$pid" 2>/dev/null || true
+	done
+	pw_stop_xvfb
+	if [ -n "$PW_TMP" ] && [ "$PW_KEEP_TMP" = 0 ]; then
+		if [ "${PW_KEEP:-0}" = 1 ]; then
+			echo "$PW_NAME: files kept in $PW_TMP" >&2
+		else
+			rm -rf "$PW_TMP"
+		fi
+	fi
+	return 0
+}
+
+# Xvfb picks the lowest free display itself (-displayfd) and writes its
+# number once it accepts connections, so two scripts started at once get
+# different ones. One 1024x768 screen, 24-bit, no TCP.
+pw_start_xvfb()
+{
+	local fifo number=""
+	command -v Xvfb >/dev/null || {
+		pw_say "Xvfb is not installed (Debian package xvfb)"
+		return 1
+	}
+	fifo=$PW_TMP/xvfb-display
+	rm -f "$fifo"
+	mkfifo "$fifo" || return 1
+	Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$PW_TMP/xvfb.log" 2>&1 &
+	PW_XVFB_PID=$!
+	# Ends with the number, or at end of file if the server exits first.
+	read -r -t 20 number <"$fifo" || true
+	rm -f "$fifo"
+	if ! [[ $number =~ ^[0-9]+$ ]]; then
+		pw_stop_xvfb
+		pw_say "Xvfb did not start within 20 s; its output:"
+		sed 's/^/  /' "$PW_TMP/xvfb.log" | tail -n 20 >&2
+		return 1
+	fi
+	export DISPLAY=:$number
+}
+
+pw_stop_xvfb()
+{
+	[ -n "$PW_XVFB_PID" ] || return 0
+	kill "$PW_XVFB_PID" 2>/dev/null || true
+	wait "$PW_XVFB_PID" 2>/dev/null || true
+	PW_XVFB_PID=
+	return 0
+}
+
+# A stopped or hung server accepts the connection and never answers: the
+# time limit turns that into a plain "no".
+pw_display_reachable()
+{
+	[ -n "${DISPLAY:-}" ] && timeout -k 1 5 xdpyinfo >/dev/null 2>&1
+}
+
+pw_start()
+{
+	local dir=$1 log=$2
+	shift 2
+	PW_START=$EPOCHREALTIME
+	(cd "$dir" && exec "$@") >"$log" 2>&1 &
+	PW_PID=$!
+	PW_STARTED+=("$PW_PID")
+	PW_WINDOW=
+}
+
+# pw_alive [PID]: the process runs (is neither gone nor a zombie).
+pw_alive()
+{
+	local pid=${1:-$PW_PID} state
+	[ -n "$pid" ] && [ -r "/proc/$pid/stat" ] || return 1
+	state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
+	[ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# The private server runs one program at a time, so its window is the one
+# with the program's caption (the engine sets no _NET_WM_PID to search by).
+# xdotool looks twice a second; the wait ends early when the program ends.
+pw_find_window()
+{
+	local limit=${1:-15} found=$PW_TMP/window-id search
+	: >"$found"
+	timeout -k 1 "$limit" xdotool search --sync --name '^Beam Node' >"$found" 2>/dev/null &
+	search=$!
+	while pw_alive "$search" && pw_alive; do
+		sleep 0.02
+	done
+	kill "$search" 2>/dev/null || true
+	wait "$search" 2>/dev/null || true
+	PW_WINDOW=$(head -n 1 "$found")
+	[ -z "$PW_WINDOW" ] || return 0
+	if pw_alive; then
+		pw_say "no window within $limit s"
+	else
+		pw_say "the program ended without showing a window"
+	fi
+	return 1
+}
+
+pw_first_window()
+{
+	local limit=${1:-15} start=$SECONDS w
+	while ((SECONDS - start <= limit)) && pw_alive; do
+		w=$(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ { print $1; exit }')
+		if [ -n "$w" ]; then
+			PW_WINDOW=$((w))
+			return 0
+		fi
+		sleep 0.01
+	done
+	pw_say "no window within $limit s"
+	return 1
+}
+
+pw_caption() { xdotool getwindowname "$PW_WINDOW" 2>/dev/null; }
+
+pw_size()
+{
+	xdotool getwindowgeometry --shell "$PW_WINDOW" 2>/dev/null |
+		awk -F= '$1 == "WIDTH" { w = $2 } $1 == "HEIGHT" { h = $2 } END { if (w != "") print w "x" h }'
+}
+
+# Bare Xvfb has no window manager to give the focus; the focus can only go
+# to a mapped window, so it is tried until it holds.
+pw_focus()
+{
+	local limit=${1:-10} start=$SECONDS
+	while ((SECONDS - start <= limit)); do
+		timeout -k 1 2 xdotool windowfocus --sync "$PW_WINDOW" 2>/dev/null
+		[ "$(xdotool getwindowfocus 2>/dev/null)" = "$PW_WINDOW" ] && return 0
+		pw_alive || break
+		sleep 0.05
+	done
+	pw_say "cannot give window $PW_WINDOW the focus"
+	return 1
+}
+
+pw_unfocus()
+{
+	local root
+	root=$(xwininfo -root 2>/dev/null | awk '/Window id:/ { print $4; exit }')
+	[ -n "$root" ] && xdotool windowfocus "$((root))" 2>/dev/null
+}
+
+# xprop reports each write of WM_NAME, also one that leaves the text as it was.
+pw_spy()
+{
+	stdbuf -oL xprop -id "$PW_WINDOW" -spy WM_NAME >"$1" 2>/dev/null &
+	PW_SPY_PID=$!
+	PW_STARTED+=("$PW_SPY_PID")
+}
+
+pw_stop_spy()
+{
+	[ -n "$PW_SPY_PID" ] || return 0
+	kill "$PW_SPY_PID" 2>/dev/null || true
+	wait "$PW_SPY_PID" 2>/dev/null || true
+	PW_SPY_PID=
+	return 0
+}
+
+# Frame-rate captions in a spy's file: each stands for 100 drawn frames.
+pw_renewals() { grep -c 'FPS: ' "$1" 2>/dev/null || true; }
+
+pw_wait_fps_caption()
+{
+	local limit=$1 start=$SECONDS caption
+	while ((SECONDS - start <= limit)); do
+		caption=$(pw_caption) || return 1
+		if [[ $caption =~ $PW_FPS_CAPTION ]]; then
+			echo "$caption"
+			return 0
+		fi
+		sleep 0.1
+	done
+	return 1
+}
+
+pw_shot() { timeout -k 1 10 import -window "$PW_WINDOW" "$1" 2>/dev/null; }
+
+# pw_colours FILE: "CLEAR OTHER COLOURS": pixels of the clear colour, pixels
+# of any other colour, and how many other colours there are.
+pw_colours()
+{
+	convert "$1" -alpha off -format %c histogram:info:- 2>/dev/null | awk -v clear="$PW_CLEAR_COLOUR" '
+		{ n = $1; sub(":", "", n); if ($3 == clear) c += n; else { o += n; k++ } }
+		END { printf "%d %d %d\n", c, o, k }'
+}
+
+pw_close() { "$PW_BIN/beam_wm_close" "$PW_WINDOW" >/dev/null; }
+
+pw_wait_exit()
+{
+	local limit=$1 start=$EPOCHREALTIME rc=0
+	while pw_alive; do
+		if awk -v s="$start" -v n="$EPOCHREALTIME" -v l="$limit" 'BEGIN { exit !(n - s > l) }'; then
+			kill -KILL "$PW_PID" 2>/dev/null || true
+			wait "$PW_PID" 2>/dev/null || true
+			PW_RC=timeout
+			PW_EXIT_SECONDS=$limit
+			return 1
+		fi
+		sleep 0.02
+	done
+	wait "$PW_PID" 2>/dev/null || rc=$?
+	PW_RC=$rc
+	PW_EXIT_SECONDS=$(awk -v s="$start" -v n="$EPOCHREALTIME" 'BEGIN { printf "%.2f", n - s }')
+}
