@@ -55,7 +55,7 @@ fi
 clang-format --dry-run --Werror "${sources[@]}"
 
 echo "== style: shellcheck"
-shellcheck -x scripts/*.sh .ci/run
+shellcheck -x scripts/*.sh tests/e2e/*.sh .ci/run
 
 echo "== style: clang-tidy"
 # The compile commands come from configuring the default preset.
