@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace irr
 {
@@ -112,29 +113,28 @@ bool isSafe(const core::vector3df& v)
 	       std::fabs(v.Z) < SafeMagnitude;
 }
 
-//! The twelve positions of a beam, each passed to store(index, position).
+//! Writes the positions of the twelve vertices.
 /** Each corner is a sum from left to right, p + S + T as (p + S) + T, so
 each shares its first half with a neighbour. The strip spans the whole beam. */
-template <typename Store>
-void placeBeam(const core::vector3df& p, const core::vector3df& e, const core::vector3df& s,
-    const core::vector3df& t, const core::vector3df& r, Store store)
+void placeBeam(video::S3DVertex* vertices, const core::vector3df& p, const core::vector3df& e,
+    const core::vector3df& s, const core::vector3df& t, const core::vector3df& r)
 {
 	const core::vector3df startRight = p + s;
 	const core::vector3df startLeft = p - s;
 	const core::vector3df endRight = e + s;
 	const core::vector3df endLeft = e - s;
-	store(0, startRight + t);
-	store(1, startRight - t);
-	store(2, startLeft - t);
-	store(3, startLeft + t);
-	store(4, p - r);
-	store(5, p + r);
-	store(6, e - r);
-	store(7, e + r);
-	store(8, endRight + t);
-	store(9, endRight - t);
-	store(10, endLeft - t);
-	store(11, endLeft + t);
+	vertices[0].Pos = startRight + t;
+	vertices[1].Pos = startRight - t;
+	vertices[2].Pos = startLeft - t;
+	vertices[3].Pos = startLeft + t;
+	vertices[4].Pos = p - r;
+	vertices[5].Pos = p + r;
+	vertices[6].Pos = e - r;
+	vertices[7].Pos = e + r;
+	vertices[8].Pos = endRight + t;
+	vertices[9].Pos = endRight - t;
+	vertices[10].Pos = endLeft - t;
+	vertices[11].Pos = endLeft + t;
 }
 
 //! out[i] = m[i] * x + m[i + 4] * y + m[i + 8] * z + m[i + 12] * w, i = 0..3:
@@ -167,15 +167,23 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
     const core::vector3df& up, SCameraFrame& frame)
 {
 	core::vector3df view = target - position;
+	// Right on the screen; a camera looking along its up vector uses the up
+	// vector with x and y exchanged instead. Taken from the view before it
+	// is normalised, which changes only its length, so that both square
+	// roots can be worked out side by side.
+	core::vector3df side = up.crossProduct(view);
 	const f32 viewLength = std::sqrt(view.dotProduct(view));
+	f32 sideLength = std::sqrt(side.dotProduct(side));
 	if (!(viewLength > 0.f))
 		return false; // the camera looks at its own position
 	view *= 1.f / viewLength;
-
-	// Right on the screen; a camera looking along its up vector uses the up
-	// vector with x and y exchanged instead.
-	core::vector3df side = up.crossProduct(view);
-	f32 sideLength = std::sqrt(side.dotProduct(side));
+	if (!(sideLength <= std::numeric_limits<f32>::max()))
+	{
+		// Up vector and view so long that their product overflows: take it
+		// from the unit view after all.
+		side = up.crossProduct(view);
+		sideLength = std::sqrt(side.dotProduct(side));
+	}
 	if (sideLength == 0.f)
 	{
 		side.set(up.Y, up.X, up.Z);
@@ -216,7 +224,8 @@ bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewpo
 	multiply(camera.getProjectionMatrix(), camera.getViewMatrix(), view.ViewProjection);
 	const s32 width = viewport.getWidth();
 	const s32 height = viewport.getHeight();
-	view.PixelAspect = width > 0 && height > 0 ? static_cast<f32>(width) / height : 1.f;
+	view.PixelAspect =
+	    width > 0 && height > 0 ? static_cast<f32>(width) / static_cast<f32>(height) : 1.f;
 	view.Frustum = camera.getViewFrustum();
 	return true;
 }
@@ -240,32 +249,26 @@ bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
 	d.X *= view.PixelAspect;
 	const core::vector3df r = getStripDirection(view, d) * reach;
 
-	const core::vector3df normal = -view.Frame.View;
-	const auto storeInVertex = [vertices, &normal](u32 i, const core::vector3df& position)
-	{
-		vertices[i].Pos = position;
-		vertices[i].Normal = normal;
-	};
 	if (isSafe(start) && isSafe(end) && reach < SafeMagnitude)
 	{
-		// The usual case: no sum can overflow.
-		placeBeam(start, end, s, t, r, storeInVertex);
-		return true;
+		placeBeam(vertices, start, end, s, t, r); // the usual case: no sum can overflow
 	}
-
-	// Huge or non-finite input: the vertices change only if every position is finite.
-	core::vector3df positions[BeamVertexCount];
-	f32 check = 0.f;
-	placeBeam(start, end, s, t, r,
-	    [&positions, &check](u32 i, const core::vector3df& position)
-	    {
-		    positions[i] = position;
-		    check += finiteZero(position);
-	    });
-	if (check != 0.f)
-		return false;
+	else
+	{
+		// Huge or non-finite input: the vertices change only if every position is finite.
+		video::S3DVertex scratch[BeamVertexCount];
+		placeBeam(scratch, start, end, s, t, r);
+		f32 check = 0.f;
+		for (const video::S3DVertex& vertex : scratch)
+			check += finiteZero(vertex.Pos);
+		if (check != 0.f)
+			return false;
+		for (u32 i = 0; i < BeamVertexCount; ++i)
+			vertices[i].Pos = scratch[i].Pos;
+	}
+	const core::vector3df normal = -view.Frame.View;
 	for (u32 i = 0; i < BeamVertexCount; ++i)
-		storeInVertex(i, positions[i]);
+		vertices[i].Normal = normal;
 	return true;
 }
 

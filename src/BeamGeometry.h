@@ -56,7 +56,7 @@ struct SBeamView
 	//! Down x View: with Down, the plane in which the strip offset turns.
 	core::vector3df DownCrossView;
 	//! The camera's projection times its view matrix.
-	core::matrix4 ViewProjection;
+	core::matrix4 ViewProjection{core::matrix4::EM4CONST_NOTHING};
 	//! Width over height of the viewport: a difference of normalised x times
 	//! this, beside the difference of y, is a direction in pixels.
 	f32 PixelAspect = 1.f;
