@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -160,7 +161,7 @@ void CBeamSetSceneNode::render()
 			if (Sorted)
 			{
 				distance = ((start + end) * 0.5f - eye).getLengthSQ();
-				if (std::isnan(distance)) // the sort needs an order among all keys
+				if (std::isnan(distance)) // drawn last, as beams that collapsed
 					distance = 0.f;
 			}
 		}
@@ -173,7 +174,13 @@ void CBeamSetSceneNode::render()
 			}
 		}
 		if (Sorted)
-			Order[i] = {distance, i};
+		{
+			// Non-negative floats order as their bit patterns do; inverted,
+			// the farthest comes first.
+			u32 bits;
+			std::memcpy(&bits, &distance, sizeof(bits));
+			Order[i] = {~bits, i};
+		}
 	}
 
 	if (DebugDataVisible & EDS_BBOX)
@@ -271,11 +278,38 @@ void CBeamSetSceneNode::drawShort(video::IVideoDriver* driver, const video::SMat
 
 void CBeamSetSceneNode::sortBeams(u32 first, u32 count)
 {
-	// Farthest first; equal distances in the order of their indices, so that
-	// the order is the same on every run.
-	std::sort(Order.begin() + first, Order.begin() + first + count,
-	    [](const SBeamOrder& a, const SBeamOrder& b)
-	    { return a.Distance > b.Distance || (a.Distance == b.Distance && a.Index < b.Index); });
+	// A radix sort, eight bits at a time from the lowest: linear in the number
+	// of beams, and stable, so that equal distances keep the order of their
+	// indices. A digit that all keys share takes no pass.
+	if (count == 0)
+		return;
+	SBeamOrder* from = Order.data() + first;
+	SBeamOrder* to = OrderScratch.data() + first;
+	constexpr u32 Digits = 4;
+	constexpr u32 Buckets = 256;
+	u32 counts[Digits][Buckets] = {};
+	for (u32 i = 0; i < count; ++i)
+		for (u32 d = 0; d < Digits; ++d)
+			++counts[d][(from[i].Key >> (8 * d)) & (Buckets - 1)];
+	for (u32 d = 0; d < Digits; ++d)
+	{
+		u32* bucket = counts[d];
+		const u32 shift = 8 * d;
+		if (bucket[(from[0].Key >> shift) & (Buckets - 1)] == count)
+			continue;
+		u32 sum = 0;
+		for (u32 b = 0; b < Buckets; ++b)
+		{
+			const u32 n = bucket[b];
+			bucket[b] = sum;
+			sum += n;
+		}
+		for (u32 i = 0; i < count; ++i)
+			to[bucket[(from[i].Key >> shift) & (Buckets - 1)]++] = from[i];
+		std::swap(from, to);
+	}
+	if (from != Order.data() + first)
+		std::copy_n(from, count, Order.data() + first);
 }
 
 const core::aabbox3d<f32>& CBeamSetSceneNode::getBoundingBox() const
@@ -418,6 +452,7 @@ u32 CBeamSetSceneNode::addBeam(
 	Beams.push_back({start, end, size, colour});
 	Vertices.resize(Beams.size() * beam::BeamVertexCount);
 	Order.resize(Beams.size());
+	OrderScratch.resize(Beams.size());
 	video::S3DVertex* vertices = Vertices.data() + index * beam::BeamVertexCount;
 	for (u32 k = 0; k < beam::BeamVertexCount; ++k)
 	{
@@ -454,6 +489,7 @@ void CBeamSetSceneNode::removeBeam(u32 index)
 	Beams.pop_back();
 	Vertices.resize(Beams.size() * beam::BeamVertexCount);
 	Order.resize(Beams.size());
+	OrderScratch.resize(Beams.size());
 	BoxOutdated = true;
 }
 
@@ -462,6 +498,7 @@ void CBeamSetSceneNode::clear()
 	Beams.clear();
 	Vertices.clear();
 	Order.clear();
+	OrderScratch.clear();
 	BoxOutdated = true;
 }
 
@@ -520,6 +557,7 @@ void CBeamSetSceneNode::growTo(u32 count)
 	Beams.reserve(capacity);
 	Vertices.reserve(capacity * beam::BeamVertexCount);
 	Order.reserve(capacity);
+	OrderScratch.reserve(capacity);
 
 	const u32 held = static_cast<u32>(Indices.size() / BeamIndexCount);
 	Indices.resize(capacity * BeamIndexCount);

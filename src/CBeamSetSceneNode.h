@@ -133,10 +133,11 @@ private:
 		video::SColor Colour;
 	};
 
-	//! A beam's distance for sorting, with its index.
+	//! A beam's key for sorting, with its index.
 	struct SBeamOrder
 	{
-		f32 Distance;
+		//! The squared distance's bits, inverted: the farthest has the smallest key.
+		u32 Key;
 		u32 Index;
 	};
 
@@ -155,8 +156,9 @@ private:
 	std::vector<u32> Indices;
 	//! 16-bit indices relative to a batch's first vertex, for up to one batch of beams.
 	std::vector<u16> ShortIndices;
-	//! Sorting scratch: one entry per beam.
+	//! Sorting scratch: one entry per beam, and as many for the sort's passes.
 	std::vector<SBeamOrder> Order;
+	std::vector<SBeamOrder> OrderScratch;
 	video::SMaterial Material;
 	mutable core::aabbox3d<f32> Box;
 	mutable bool BoxOutdated = false;
