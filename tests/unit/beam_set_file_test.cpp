@@ -125,6 +125,48 @@ TEST_F(BeamSetFile, SavedSetsLoadWithTheSameBeamsExactly)
 	EXPECT_FALSE(loadedEmpty->isSortedBackToFront());
 }
 
+// The set's own attributes follow the engine's; reading them replaces the beams.
+TEST_F(BeamSetFile, AttributesFollowTheEnginesAndReplaceTheBeams)
+{
+	scene::ISceneManager* smgr = Original->getSceneManager();
+	auto* set = new scene::CBeamSetSceneNode(smgr->getRootSceneNode(), smgr);
+	set->addBeam(vector3df(1, 2, 3), vector3df(4, 5, 6), 0.5f, video::SColor(0x01020304));
+	set->addBeam(vector3df(-1, 0, 0), vector3df(0, 0, 0.25f), 3.f);
+
+	io::IAttributes* engine = Original->getFileSystem()->createEmptyAttributes();
+	set->ISceneNode::serializeAttributes(engine);
+	io::IAttributes* own = Original->getFileSystem()->createEmptyAttributes();
+	set->serializeAttributes(own);
+	ASSERT_EQ(own->getAttributeCount(), engine->getAttributeCount() + 3);
+	for (u32 i = 0; i < engine->getAttributeCount(); ++i)
+		EXPECT_STREQ(own->getAttributeName(static_cast<s32>(i)),
+		    engine->getAttributeName(static_cast<s32>(i)));
+	const u32 n = engine->getAttributeCount();
+	EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n)), "SortedBackToFront");
+	EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + 1)), "BeamCount");
+	EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + 2)), "Beams");
+	EXPECT_EQ(own->getAttributeAsInt("BeamCount"), 2);
+	EXPECT_EQ(own->getAttributeAsStringW("Beams"),
+	    core::stringw(L"1 2 3 4 5 6 0.5 01020304;-1 0 0 0 0 0.25 3 ffffffff"));
+
+	// Into a set that holds other beams: they are replaced.
+	auto* other = new scene::CBeamSetSceneNode(smgr->getRootSceneNode(), smgr);
+	for (int i = 0; i < 5; ++i)
+		other->addBeam(vector3df(9, 9, 9), vector3df(8, 8, 8), 7.f);
+	other->deserializeAttributes(own);
+	ASSERT_EQ(other->getBeamCount(), 2u);
+	EXPECT_EQ(other->getBeamEnd(1), vector3df(0, 0, 0.25f));
+	EXPECT_EQ(other->getBeamColour(0), video::SColor(0x01020304));
+	EXPECT_EQ(other->getBoundingBox(), set->getBoundingBox());
+	other->deserializeAttributes(nullptr); // nothing to read: nothing changes
+	EXPECT_EQ(other->getBeamCount(), 2u);
+
+	own->drop();
+	engine->drop();
+	other->drop();
+	set->drop();
+}
+
 //! A scene file entry of a set whose attributes are written by hand.
 struct MalformedCase
 {
