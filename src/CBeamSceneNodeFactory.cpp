@@ -1,6 +1,7 @@
 #include "CBeamSceneNodeFactory.h"
 
 #include "CBeamSceneNode.h"
+#include "CBeamSetSceneNode.h"
 
 #include <cstring>
 
@@ -12,9 +13,18 @@ namespace scene
 namespace
 {
 
-constexpr const c8* BeamTypeName = "beam";
 constexpr s32 NewBeamId = -1;
 constexpr f32 NewBeamSize = 1.f;
+
+//! The kinds of node the factory creates, in the order of its indices.
+struct SCreatableType
+{
+	ESCENE_NODE_TYPE Type;
+	const c8* Name;
+};
+
+constexpr SCreatableType CreatableTypes[] = {{ESNT_BEAM, "beam"}, {ESNT_BEAM_SET, "beamSet"}};
+constexpr u32 CreatableTypeCount = sizeof(CreatableTypes) / sizeof(CreatableTypes[0]);
 
 } // end anonymous namespace
 
@@ -27,13 +37,17 @@ CBeamSceneNodeFactory::CBeamSceneNodeFactory(ISceneManager* mgr) : Manager(mgr)
 
 ISceneNode* CBeamSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, ISceneNode* parent)
 {
-	if (type != ESNT_BEAM || !Manager)
+	if (!Manager || (type != ESNT_BEAM && type != ESNT_BEAM_SET))
 		return nullptr;
 	if (!parent)
 		parent = Manager->getRootSceneNode();
 
-	ISceneNode* node = new CBeamSceneNode(
-	    parent, Manager, NewBeamId, core::vector3df(), core::vector3df(), NewBeamSize);
+	ISceneNode* node = nullptr;
+	if (type == ESNT_BEAM)
+		node = new CBeamSceneNode(
+		    parent, Manager, NewBeamId, core::vector3df(), core::vector3df(), NewBeamSize);
+	else
+		node = new CBeamSetSceneNode(parent, Manager, NewBeamId);
 	node->drop(); // the parent grabbed it in the constructor and holds it
 	// The analyzer cannot see that grab through the virtual addChild().
 	return node; // NOLINT(clang-analyzer-cplusplus.NewDelete)
@@ -41,29 +55,35 @@ ISceneNode* CBeamSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, ISceneNod
 
 ISceneNode* CBeamSceneNodeFactory::addSceneNode(const c8* typeName, ISceneNode* parent)
 {
-	if (!typeName || std::strcmp(typeName, BeamTypeName) != 0)
+	if (!typeName)
 		return nullptr;
-	return addSceneNode(ESNT_BEAM, parent);
+	for (const SCreatableType& creatable : CreatableTypes)
+		if (std::strcmp(typeName, creatable.Name) == 0)
+			return addSceneNode(creatable.Type, parent);
+	return nullptr;
 }
 
 u32 CBeamSceneNodeFactory::getCreatableSceneNodeTypeCount() const
 {
-	return 1;
+	return CreatableTypeCount;
 }
 
 ESCENE_NODE_TYPE CBeamSceneNodeFactory::getCreateableSceneNodeType(u32 idx) const
 {
-	return idx == 0 ? ESNT_BEAM : ESNT_UNKNOWN;
+	return idx < CreatableTypeCount ? CreatableTypes[idx].Type : ESNT_UNKNOWN;
 }
 
 const c8* CBeamSceneNodeFactory::getCreateableSceneNodeTypeName(u32 idx) const
 {
-	return idx == 0 ? BeamTypeName : nullptr;
+	return idx < CreatableTypeCount ? CreatableTypes[idx].Name : nullptr;
 }
 
 const c8* CBeamSceneNodeFactory::getCreateableSceneNodeTypeName(ESCENE_NODE_TYPE type) const
 {
-	return type == ESNT_BEAM ? BeamTypeName : nullptr;
+	for (const SCreatableType& creatable : CreatableTypes)
+		if (creatable.Type == type)
+			return creatable.Name;
+	return nullptr;
 }
 
 } // end namespace scene

@@ -9,7 +9,8 @@ namespace irr
 namespace scene
 {
 
-//! Creates beam nodes (type ESNT_BEAM, type name "beam") for a scene manager.
+//! Creates beam nodes (type ESNT_BEAM, type name "beam") and beam sets
+//! (ESNT_BEAM_SET, "beamSet") for a scene manager.
 /** Register it once per scene manager; the manager grabs it, so the program
 drops its own reference at once:
 \code
@@ -18,9 +19,9 @@ smgr->registerSceneNodeFactory(factory);
 factory->drop();
 \endcode
 From then on the manager's loadScene() builds beam nodes from "beam" entries
-and its saveScene() writes beam nodes with type="beam". A new node is a beam
-of length 0 and thickness 1 at the origin; a scene file's attributes then set
-its line and thickness. */
+and beam sets from "beamSet" entries, and its saveScene() writes them with
+those types. A new beam node is a beam of length 0 and thickness 1 at the
+origin, a new set is empty; a scene file's attributes then set their beams. */
 class CBeamSceneNodeFactory : public ISceneNodeFactory
 {
 public:
@@ -30,26 +31,26 @@ public:
 	released. The factory lives no longer than its manager. */
 	explicit CBeamSceneNodeFactory(ISceneManager* mgr);
 
-	//! Adds a beam node below parent (the root node when parent is null).
-	/** \return The new node, or null when type is not ESNT_BEAM. The parent
+	//! Adds a beam node or a beam set below parent (the root node when parent is null).
+	/** \return The new node, or null when type is neither ESNT_BEAM nor ESNT_BEAM_SET. The parent
 	holds the node: the pointer is borrowed and must not be dropped. */
 	ISceneNode* addSceneNode(ESCENE_NODE_TYPE type, ISceneNode* parent = nullptr) override;
 
-	//! Adds a beam node below parent (the root node when parent is null).
-	/** \return The new node, or null when typeName is not "beam". The parent
+	//! Adds a beam node or a beam set below parent (the root node when parent is null).
+	/** \return The new node, or null when typeName is neither "beam" nor "beamSet". The parent
 	holds the node: the pointer is borrowed and must not be dropped. */
 	ISceneNode* addSceneNode(const c8* typeName, ISceneNode* parent = nullptr) override;
 
-	//! Returns 1: the factory creates beams only.
+	//! Returns 2: the factory creates beam nodes and beam sets.
 	u32 getCreatableSceneNodeTypeCount() const override;
 
-	//! Returns ESNT_BEAM for index 0, ESNT_UNKNOWN otherwise.
+	//! Returns ESNT_BEAM for index 0, ESNT_BEAM_SET for 1, ESNT_UNKNOWN otherwise.
 	ESCENE_NODE_TYPE getCreateableSceneNodeType(u32 idx) const override;
 
-	//! Returns "beam" for index 0, null otherwise.
+	//! Returns "beam" for index 0, "beamSet" for 1, null otherwise.
 	const c8* getCreateableSceneNodeTypeName(u32 idx) const override;
 
-	//! Returns "beam" for ESNT_BEAM, null for every other type.
+	//! Returns "beam" for ESNT_BEAM, "beamSet" for ESNT_BEAM_SET, null for every other type.
 	const c8* getCreateableSceneNodeTypeName(ESCENE_NODE_TYPE type) const override;
 
 private:

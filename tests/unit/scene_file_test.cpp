@@ -4,6 +4,7 @@
 #include "TempFolder.h"
 #include "CBeamSceneNode.h"
 #include "CBeamSceneNodeFactory.h"
+#include "CBeamSetSceneNode.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -372,7 +373,7 @@ TEST_F(BeamSceneFile, MalformedValuesLoadAsFiniteBeams)
 	}
 }
 
-TEST(BeamNodeFactory, CreatesBeamsOnlyBelowTheGivenParentOrTheRoot)
+TEST(BeamNodeFactory, CreatesBeamsAndSetsOnlyBelowTheGivenParentOrTheRoot)
 {
 	SIrrlichtCreationParameters params;
 	params.DriverType = video::EDT_NULL;
@@ -406,18 +407,37 @@ TEST(BeamNodeFactory, CreatesBeamsOnlyBelowTheGivenParentOrTheRoot)
 	EXPECT_EQ(held->getParent(), holder);
 	EXPECT_EQ(held->getReferenceCount(), 1);
 
+	// Sets the same way: by name on the root, by type below a given parent; empty.
+	scene::ISceneNode* setOnRoot = smgr->addSceneNode("beamSet");
+	ASSERT_NE(setOnRoot, nullptr);
+	EXPECT_EQ(setOnRoot->getType(), scene::ESNT_BEAM_SET);
+	EXPECT_EQ(setOnRoot->getParent(), root);
+	EXPECT_EQ(setOnRoot->getReferenceCount(), 1);
+	EXPECT_EQ(static_cast<scene::CBeamSetSceneNode*>(setOnRoot)->getBeamCount(), 0u);
+	scene::ISceneNode* heldSet = factory->addSceneNode(scene::ESNT_BEAM_SET, holder);
+	ASSERT_NE(heldSet, nullptr);
+	EXPECT_EQ(heldSet->getType(), scene::ESNT_BEAM_SET);
+	EXPECT_EQ(heldSet->getParent(), holder);
+	EXPECT_EQ(heldSet->getReferenceCount(), 1);
+
 	EXPECT_EQ(factory->addSceneNode(scene::ESNT_CUBE), nullptr);
 	EXPECT_EQ(factory->addSceneNode("cube"), nullptr);
 	EXPECT_EQ(factory->addSceneNode(static_cast<const c8*>(nullptr)), nullptr);
-	EXPECT_EQ(root->getChildren().size(), 2u); // the first beam and the holder
+	EXPECT_EQ(factory->addSceneNode("beamset"), nullptr);
+	EXPECT_EQ(root->getChildren().size(), 3u); // the first beam, the first set and the holder
+	EXPECT_EQ(holder->getChildren().size(), 2u);
 
-	// The manager asks every factory for the name of a type: only the beam's is ours.
-	EXPECT_EQ(factory->getCreatableSceneNodeTypeCount(), 1u);
+	// The manager asks every factory for the name of a type: only the beam's and the set's are ours.
+	EXPECT_EQ(factory->getCreatableSceneNodeTypeCount(), 2u);
 	EXPECT_EQ(factory->getCreateableSceneNodeType(0), scene::ESNT_BEAM);
-	EXPECT_EQ(factory->getCreateableSceneNodeType(1), scene::ESNT_UNKNOWN);
+	EXPECT_EQ(factory->getCreateableSceneNodeType(1), scene::ESNT_BEAM_SET);
+	EXPECT_EQ(factory->getCreateableSceneNodeType(2), scene::ESNT_UNKNOWN);
 	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(0u), "beam");
-	EXPECT_EQ(factory->getCreateableSceneNodeTypeName(1u), nullptr);
+	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(1u), "beamSet");
+	EXPECT_EQ(factory->getCreateableSceneNodeTypeName(2u), nullptr);
 	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(scene::ESNT_BEAM), "beam");
+	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(scene::ESNT_BEAM_SET), "beamSet");
+	EXPECT_STREQ(smgr->getSceneNodeTypeName(scene::ESNT_BEAM_SET), "beamSet");
 	EXPECT_EQ(factory->getCreateableSceneNodeTypeName(scene::ESNT_CUBE), nullptr);
 	EXPECT_STREQ(smgr->getSceneNodeTypeName(scene::ESNT_CUBE), "cube");
 

@@ -1,0 +1,530 @@
+#include "CBeamSetSceneNode.h"
+
+#include "BeamGeometry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace irr
+{
+namespace scene
+{
+
+namespace
+{
+
+constexpr u32 BoundingBoxColour = 0x00D0C398;
+constexpr u32 BeamIndexCount = sizeof(beam::BeamIndices) / sizeof(beam::BeamIndices[0]);
+constexpr u32 BeamTriangleCount = BeamIndexCount / 3;
+
+//! Beams that 16-bit indices reach: 65,536 vertices hold 5,461 beams of twelve.
+constexpr u32 ShortBatchBeams = 65536 / beam::BeamVertexCount;
+
+//! How far a cap's corner reaches from its end on any axis, per unit of thickness:
+//! half the thickness along two unit vectors at right angles, sqrt(2) / 2.
+constexpr f32 CapReach = 0.70710678118654752f;
+
+//! Longest beam entry read from a scene file, in characters: seven floats of at
+//! most fifteen characters, a colour of eight digits and their spaces take 127.
+constexpr u32 MaxEntryLength = 255;
+
+constexpr const c8* SortedAttribute = "SortedBackToFront";
+constexpr const c8* CountAttribute = "BeamCount";
+constexpr const c8* BeamsAttribute = "Beams";
+
+//! Drivers whose drawVertexPrimitiveList takes 32-bit indices.
+bool takesLongIndices(video::E_DRIVER_TYPE type)
+{
+	return type == video::EDT_OPENGL || type == video::EDT_DIRECT3D9 || type == video::EDT_NULL;
+}
+
+bool isFinite(const core::vector3df& v)
+{
+	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
+
+//! Grows box by q and the cube of half width reach around it, leaving out what is not finite.
+void addGrownPoint(core::aabbox3d<f32>& box, bool& empty, const core::vector3df& q, f32 reach)
+{
+	if (!isFinite(q))
+		return;
+	const core::vector3df grow(reach, reach, reach);
+	const core::vector3df low = q - grow;
+	const core::vector3df high = q + grow;
+	const bool grown = std::isfinite(reach) && isFinite(low) && isFinite(high);
+	if (empty)
+	{
+		box.reset(q);
+		empty = false;
+	}
+	box.addInternalPoint(grown ? low : q);
+	box.addInternalPoint(grown ? high : q);
+}
+
+//! Writes value as the shortest decimal that reads back as the same float, and a space.
+char* writeNumber(char* out, char* end, f32 value)
+{
+	const std::to_chars_result result = std::to_chars(out, end, value);
+	out = result.ptr;
+	if (out != end)
+		*out++ = ' ';
+	return out;
+}
+
+//! Skips spaces.
+const char* skipSpaces(const char* p, const char* end)
+{
+	while (p != end && *p == ' ')
+		++p;
+	return p;
+}
+
+//! Reads a finite float after optional spaces; false when there is none.
+bool readNumber(const char*& p, const char* end, f32& value)
+{
+	p = skipSpaces(p, end);
+	const std::from_chars_result result = std::from_chars(p, end, value);
+	if (result.ec != std::errc() || !std::isfinite(value))
+		return false;
+	p = result.ptr;
+	return true;
+}
+
+//! Writes the indices of beams from first to the end of indices, each beam's
+//! vertices after the previous beam's.
+template <typename T> void writeBeamIndices(std::vector<T>& indices, u32 first)
+{
+	const u32 beams = static_cast<u32>(indices.size() / BeamIndexCount);
+	for (u32 i = first; i < beams; ++i)
+		for (u32 j = 0; j < BeamIndexCount; ++j)
+			indices[i * BeamIndexCount + j] =
+			    static_cast<T>(i * beam::BeamVertexCount + beam::BeamIndices[j]);
+}
+
+} // end anonymous namespace
+
+CBeamSetSceneNode::CBeamSetSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id)
+    : ISceneNode(parent, mgr, id)
+{
+#ifdef _DEBUG
+	setDebugName("CBeamSetSceneNode");
+#endif
+	Material.Lighting = false;
+	Material.ZWriteEnable = false;
+	Box.reset(0.f, 0.f, 0.f);
+}
+
+void CBeamSetSceneNode::OnRegisterSceneNode()
+{
+	if (!IsVisible)
+		return;
+	if (!Beams.empty())
+		SceneManager->registerNodeForRendering(this, ESNRP_AUTOMATIC);
+	ISceneNode::OnRegisterSceneNode();
+}
+
+void CBeamSetSceneNode::render()
+{
+	video::IVideoDriver* driver = SceneManager->getVideoDriver();
+	ICameraSceneNode* camera = SceneManager->getActiveCamera();
+	const u32 count = getBeamCount();
+	if (!camera || !driver || count == 0)
+		return;
+
+	beam::SBeamView view;
+	if (!beam::buildBeamView(*camera, driver->getViewPort(), view))
+		return;
+	const core::vector3df eye = camera->getAbsolutePosition();
+	const core::vector3df normal = -view.Frame.View;
+
+	// Each beam as a beam node with the set's transformation would compute
+	// its ends: the start transformed, the end as the start plus the turned
+	// and scaled difference.
+	const core::matrix4& m = AbsoluteTransformation;
+	video::S3DVertex* vertices = Vertices.data();
+	for (u32 i = 0; i < count; ++i, vertices += beam::BeamVertexCount)
+	{
+		const SBeam& b = Beams[i];
+		core::vector3df start;
+		m.transformVect(start, b.Start);
+		core::vector3df end;
+		m.rotateVect(end, b.End - b.Start);
+		end += start;
+		f32 distance = 0.f;
+		if (beam::buildBeamVertices(view, start, end, b.Size, vertices))
+		{
+			distance = ((start + end) * 0.5f - eye).getLengthSQ();
+			if (std::isnan(distance))
+				distance = 0.f;
+		}
+		else
+		{
+			for (u32 k = 0; k < beam::BeamVertexCount; ++k)
+			{
+				vertices[k].Pos = eye;
+				vertices[k].Normal = normal;
+			}
+		}
+		Order[i].Distance = distance;
+		Order[i].Index = i;
+	}
+
+	if (DebugDataVisible & EDS_BBOX)
+	{
+		driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
+		video::SMaterial boxMaterial;
+		boxMaterial.Lighting = false;
+		driver->setMaterial(boxMaterial);
+		driver->draw3DBox(getBoundingBox(), video::SColor(BoundingBoxColour));
+	}
+
+	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
+	video::SMaterial wireMaterial;
+	wireMaterial.Lighting = false;
+	wireMaterial.Wireframe = true;
+	const bool wire = (DebugDataVisible & EDS_MESH_WIRE_OVERLAY) != 0;
+
+	if (!takesLongIndices(driver->getDriverType()))
+	{
+		drawShort(driver, wire ? &wireMaterial : nullptr);
+		return;
+	}
+
+	if (Sorted)
+	{
+		sortBeams(0, count);
+		u32* indices = Indices.data();
+		for (u32 k = 0; k < count; ++k, indices += BeamIndexCount)
+		{
+			const u32 base = Order[k].Index * beam::BeamVertexCount;
+			for (u32 j = 0; j < BeamIndexCount; ++j)
+				indices[j] = base + beam::BeamIndices[j];
+		}
+		IndicesInOrder = false;
+	}
+	else if (!IndicesInOrder)
+		writeIndexOrder();
+
+	drawLong(driver, Material);
+	if (wire)
+		drawLong(driver, wireMaterial);
+}
+
+void CBeamSetSceneNode::drawLong(
+    video::IVideoDriver* driver, const video::SMaterial& material) const
+{
+	const u32 count = getBeamCount();
+	const u32 perCall = std::max(1u, driver->getMaximalPrimitiveCount() / BeamTriangleCount);
+	driver->setMaterial(material);
+	for (u32 first = 0; first < count; first += perCall)
+	{
+		const u32 beams = std::min(perCall, count - first);
+		driver->drawVertexPrimitiveList(Vertices.data(), count * beam::BeamVertexCount,
+		    Indices.data() + first * BeamIndexCount, beams * BeamTriangleCount, video::EVT_STANDARD,
+		    EPT_TRIANGLES, video::EIT_32BIT);
+	}
+}
+
+void CBeamSetSceneNode::drawShort(video::IVideoDriver* driver, const video::SMaterial* wireMaterial)
+{
+	const u32 count = getBeamCount();
+	const u32 perCall = std::max(
+	    1u, std::min(ShortBatchBeams, driver->getMaximalPrimitiveCount() / BeamTriangleCount));
+	if (!Sorted && !IndicesInOrder)
+		writeIndexOrder();
+	for (u32 first = 0; first < count; first += perCall)
+	{
+		const u32 beams = std::min(perCall, count - first);
+		if (Sorted)
+		{
+			sortBeams(first, beams);
+			u16* indices = ShortIndices.data();
+			for (u32 k = 0; k < beams; ++k, indices += BeamIndexCount)
+			{
+				const u32 base = (Order[first + k].Index - first) * beam::BeamVertexCount;
+				for (u32 j = 0; j < BeamIndexCount; ++j)
+					indices[j] = static_cast<u16>(base + beam::BeamIndices[j]);
+			}
+			IndicesInOrder = false;
+		}
+		const video::S3DVertex* vertices = Vertices.data() + first * beam::BeamVertexCount;
+		driver->setMaterial(Material);
+		driver->drawVertexPrimitiveList(vertices, beams * beam::BeamVertexCount,
+		    ShortIndices.data(), beams * BeamTriangleCount, video::EVT_STANDARD, EPT_TRIANGLES,
+		    video::EIT_16BIT);
+		if (wireMaterial)
+		{
+			driver->setMaterial(*wireMaterial);
+			driver->drawVertexPrimitiveList(vertices, beams * beam::BeamVertexCount,
+			    ShortIndices.data(), beams * BeamTriangleCount, video::EVT_STANDARD, EPT_TRIANGLES,
+			    video::EIT_16BIT);
+		}
+	}
+}
+
+void CBeamSetSceneNode::sortBeams(u32 first, u32 count)
+{
+	// Farthest first; equal distances in the order of their indices, so that
+	// the order is the same on every run.
+	std::sort(Order.begin() + first, Order.begin() + first + count,
+	    [](const SBeamOrder& a, const SBeamOrder& b)
+	    { return a.Distance > b.Distance || (a.Distance == b.Distance && a.Index < b.Index); });
+}
+
+const core::aabbox3d<f32>& CBeamSetSceneNode::getBoundingBox() const
+{
+	if (BoxOutdated)
+		rebuildBoundingBox();
+	return Box;
+}
+
+void CBeamSetSceneNode::rebuildBoundingBox() const
+{
+	bool empty = true;
+	for (const SBeam& b : Beams)
+	{
+		const f32 reach = std::fabs(b.Size) * CapReach;
+		addGrownPoint(Box, empty, b.Start, reach);
+		addGrownPoint(Box, empty, b.End, reach);
+	}
+	if (empty)
+		Box.reset(0.f, 0.f, 0.f);
+	BoxOutdated = false;
+}
+
+video::SMaterial& CBeamSetSceneNode::getMaterial(u32)
+{
+	return Material;
+}
+
+u32 CBeamSetSceneNode::getMaterialCount() const
+{
+	return 1;
+}
+
+ESCENE_NODE_TYPE CBeamSetSceneNode::getType() const
+{
+	return ESNT_BEAM_SET;
+}
+
+void CBeamSetSceneNode::serializeAttributes(
+    io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+{
+	if (!out)
+		return;
+	ISceneNode::serializeAttributes(out, options);
+	out->addBool(SortedAttribute, Sorted);
+	out->addInt(CountAttribute, static_cast<s32>(getBeamCount()));
+
+	core::array<core::stringw> entries(getBeamCount());
+	char text[MaxEntryLength + 1];
+	char* const textEnd = text + MaxEntryLength;
+	for (const SBeam& b : Beams)
+	{
+		char* p = text;
+		const f32 numbers[] = {b.Start.X, b.Start.Y, b.Start.Z, b.End.X, b.End.Y, b.End.Z, b.Size};
+		for (const f32 number : numbers)
+			p = writeNumber(p, textEnd, number);
+		// Eight hexadecimal digits, alpha first, as the engine writes colours.
+		constexpr char Digits[] = "0123456789abcdef";
+		const u32 colour = b.Colour.color;
+		for (int shift = 28; shift >= 0 && p != textEnd; shift -= 4)
+			*p++ = Digits[(colour >> shift) & 0xF];
+		*p = '\0';
+		entries.push_back(core::stringw(text));
+	}
+	out->addArray(BeamsAttribute, entries);
+}
+
+void CBeamSetSceneNode::deserializeAttributes(
+    io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+{
+	if (!in)
+		return;
+	ISceneNode::deserializeAttributes(in, options);
+	Sorted = in->getAttributeAsBool(SortedAttribute);
+
+	const core::array<core::stringw> entries = in->getAttributeAsArray(BeamsAttribute);
+	u32 limit = entries.size();
+	if (in->existsAttribute(CountAttribute))
+	{
+		const s32 count = in->getAttributeAsInt(CountAttribute);
+		limit = count < 1 ? 0 : std::min(limit, static_cast<u32>(count));
+	}
+
+	clear();
+	reserve(limit);
+	char text[MaxEntryLength + 1];
+	for (u32 i = 0; i < limit; ++i)
+	{
+		const core::stringw& entry = entries[i];
+		if (entry.size() > MaxEntryLength)
+			continue;
+		bool plain = true;
+		for (u32 k = 0; k < entry.size(); ++k)
+		{
+			const wchar_t c = entry[k];
+			plain = plain && c > 0 && c < 128;
+			text[k] = static_cast<char>(c);
+		}
+		if (!plain)
+			continue;
+		const char* p = text;
+		const char* const end = text + entry.size();
+
+		f32 numbers[7];
+		bool read = true;
+		for (f32& number : numbers)
+			read = read && readNumber(p, end, number);
+		if (!read)
+			continue;
+		p = skipSpaces(p, end);
+		u32 colour = 0;
+		const std::from_chars_result result = std::from_chars(p, end, colour, 16);
+		if (result.ec != std::errc() || result.ptr - p > 8 || skipSpaces(result.ptr, end) != end)
+			continue;
+		addBeam(core::vector3df(numbers[0], numbers[1], numbers[2]),
+		    core::vector3df(numbers[3], numbers[4], numbers[5]), numbers[6], video::SColor(colour));
+	}
+}
+
+u32 CBeamSetSceneNode::addBeam(
+    const core::vector3df& start, const core::vector3df& end, f32 size, video::SColor colour)
+{
+	const u32 index = getBeamCount();
+	growTo(index + 1);
+	Beams.push_back({start, end, size, colour});
+	Vertices.resize(Beams.size() * beam::BeamVertexCount);
+	Order.resize(Beams.size());
+	video::S3DVertex* vertices = Vertices.data() + index * beam::BeamVertexCount;
+	for (u32 k = 0; k < beam::BeamVertexCount; ++k)
+	{
+		vertices[k].Pos = start;
+		vertices[k].TCoords.set(beam::BeamTexCoords[k][0], beam::BeamTexCoords[k][1]);
+	}
+	writeBeamColour(index);
+	BoxOutdated = true;
+	return index;
+}
+
+void CBeamSetSceneNode::setBeam(u32 index, const core::vector3df& start, const core::vector3df& end,
+    f32 size, video::SColor colour)
+{
+	if (index >= getBeamCount())
+		return;
+	Beams[index] = {start, end, size, colour};
+	writeBeamColour(index);
+	BoxOutdated = true;
+}
+
+void CBeamSetSceneNode::removeBeam(u32 index)
+{
+	const u32 count = getBeamCount();
+	if (index >= count)
+		return;
+	const u32 last = count - 1;
+	if (index != last)
+	{
+		Beams[index] = Beams[last];
+		std::copy_n(Vertices.begin() + last * beam::BeamVertexCount, beam::BeamVertexCount,
+		    Vertices.begin() + index * beam::BeamVertexCount);
+	}
+	Beams.pop_back();
+	Vertices.resize(Beams.size() * beam::BeamVertexCount);
+	Order.resize(Beams.size());
+	BoxOutdated = true;
+}
+
+void CBeamSetSceneNode::clear()
+{
+	Beams.clear();
+	Vertices.clear();
+	Order.clear();
+	BoxOutdated = true;
+}
+
+void CBeamSetSceneNode::reserve(u32 count)
+{
+	growTo(count);
+}
+
+u32 CBeamSetSceneNode::getBeamCount() const
+{
+	return static_cast<u32>(Beams.size());
+}
+
+core::vector3df CBeamSetSceneNode::getBeamStart(u32 index) const
+{
+	return index < getBeamCount() ? Beams[index].Start : core::vector3df();
+}
+
+core::vector3df CBeamSetSceneNode::getBeamEnd(u32 index) const
+{
+	return index < getBeamCount() ? Beams[index].End : core::vector3df();
+}
+
+f32 CBeamSetSceneNode::getBeamSize(u32 index) const
+{
+	return index < getBeamCount() ? Beams[index].Size : 0.f;
+}
+
+video::SColor CBeamSetSceneNode::getBeamColour(u32 index) const
+{
+	return index < getBeamCount() ? Beams[index].Colour : video::SColor(0);
+}
+
+const video::S3DVertex* CBeamSetSceneNode::getVertices() const
+{
+	return Vertices.empty() ? nullptr : Vertices.data();
+}
+
+void CBeamSetSceneNode::setSortedBackToFront(bool sorted)
+{
+	Sorted = sorted;
+}
+
+bool CBeamSetSceneNode::isSortedBackToFront() const
+{
+	return Sorted;
+}
+
+void CBeamSetSceneNode::growTo(u32 count)
+{
+	if (count <= Indices.size() / BeamIndexCount)
+		return;
+	// Room for at least twice the beams each time, so that adding beams one
+	// by one costs constant time on average.
+	const u32 capacity = std::max(count, static_cast<u32>(Indices.size() / BeamIndexCount) * 2);
+	Beams.reserve(capacity);
+	Vertices.reserve(capacity * beam::BeamVertexCount);
+	Order.reserve(capacity);
+
+	const u32 held = static_cast<u32>(Indices.size() / BeamIndexCount);
+	Indices.resize(capacity * BeamIndexCount);
+	writeBeamIndices(Indices, held);
+	const u32 shortHeld = static_cast<u32>(ShortIndices.size() / BeamIndexCount);
+	if (capacity > shortHeld && shortHeld < ShortBatchBeams)
+	{
+		ShortIndices.resize(std::min(capacity, ShortBatchBeams) * BeamIndexCount);
+		writeBeamIndices(ShortIndices, shortHeld);
+	}
+}
+
+void CBeamSetSceneNode::writeBeamColour(u32 index)
+{
+	video::S3DVertex* vertices = Vertices.data() + index * beam::BeamVertexCount;
+	for (u32 k = 0; k < beam::BeamVertexCount; ++k)
+		vertices[k].Color = Beams[index].Colour;
+}
+
+void CBeamSetSceneNode::writeIndexOrder()
+{
+	writeBeamIndices(Indices, 0);
+	writeBeamIndices(ShortIndices, 0);
+	IndicesInOrder = true;
+}
+
+} // end namespace scene
+} // end namespace irr

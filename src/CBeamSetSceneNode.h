@@ -1,0 +1,162 @@
+// Any number of beams in one scene node, drawn together with one material.
+#ifndef BEAM_C_BEAM_SET_SCENE_NODE_H_INCLUDED
+#define BEAM_C_BEAM_SET_SCENE_NODE_H_INCLUDED
+
+#include <irrlicht.h>
+
+#include "BeamGeometry.h"
+
+#include <vector>
+
+namespace irr
+{
+namespace scene
+{
+
+//! Scene node type id of the beam set: the characters B, S, E, T, first in the lowest byte.
+constexpr ESCENE_NODE_TYPE ESNT_BEAM_SET = static_cast<ESCENE_NODE_TYPE>(0x54455342);
+
+//! Many beams in one node, each drawn as a CBeamSceneNode draws its beam.
+/** Each beam has a start and an end in the set's local space, so moving,
+turning or scaling the set (or its parents) carries all of them; its thickness
+is in world units. A beam is drawn exactly as a CBeamSceneNode child of the set
+with setLine(start, end) and the same thickness draws its beam: the same twelve
+vertices in the same order (start cap 0-3, body strip 4-7, end cap 8-11), the
+same texture coordinates, each vertex in its beam's colour.
+
+A beam that a single beam node would not draw, because a corner of it would
+not be finite, keeps its place but collapses: its twelve vertices all lie on
+the camera's position, where their triangles have no area and lie behind the
+near plane. A camera without a frame (see beam::buildBeamView) draws nothing
+at all that frame, and the vertices keep their last values.
+
+All beams share one material (lighting and z-writing off at first, as for
+the single beam) and are drawn with one call of drawVertexPrimitiveList on
+drivers that take 32-bit indices (OpenGL, Direct3D 9 and the null driver),
+split only where the driver's getMaximalPrimitiveCount() requires it. Other
+drivers take 16-bit indices, which reach 65,536 vertices: there the beams are
+drawn in batches of 5,461 beams, one call each.
+
+Drawing allocates nothing: memory grows only in addBeam() and reserve(), and
+clear() and removeBeam() keep it for later beams.
+
+An index at or beyond getBeamCount() is a programming error that is ignored:
+setBeam() and removeBeam() do nothing, and the getters return a zero vector, a
+thickness of 0 and a colour of 0. */
+class CBeamSetSceneNode : public ISceneNode
+{
+public:
+	//! Creates an empty set; it is attached to parent when parent is not null.
+	CBeamSetSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id = -1);
+
+	void OnRegisterSceneNode() override;
+	void render() override;
+	//! The box, in local space, holding every beam with its thickness.
+	/** Each end grows by half the thickness times the square root of two on
+	every axis: the reach of the caps, which turn to face the camera. The
+	growth is in local units, which are world units while the set and its
+	parents are not scaled. An empty set has a box of no size at the origin.
+	The box is rebuilt on the first call after beams changed. */
+	const core::aabbox3d<f32>& getBoundingBox() const override;
+	video::SMaterial& getMaterial(u32 i) override;
+	u32 getMaterialCount() const override;
+	ESCENE_NODE_TYPE getType() const override;
+
+	//! Writes the engine's attributes, then "SortedBackToFront", "BeamCount" and "Beams".
+	/** "Beams" is an array of strings, one per beam: the start's x, y and z,
+	the end's x, y and z and the thickness as the shortest decimal numbers that
+	read back as the same floats, then the colour as eight hexadecimal digits,
+	alpha first, all separated by single spaces. */
+	void serializeAttributes(
+	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+	//! Reads what serializeAttributes() writes; the beams read replace the set's.
+	/** An entry that is not exactly seven finite numbers and a colour is
+	skipped, and the entries after it are read. When "BeamCount" is present,
+	at most that many entries are read (none for a count below 1); a count
+	larger than the array only reads the array. Memory is taken for the
+	entries present only, so an absurd count allocates nothing. */
+	void deserializeAttributes(
+	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+
+	//! Adds a beam and returns its index: 0 for the first, then 1, 2, ...
+	u32 addBeam(const core::vector3df& start, const core::vector3df& end, f32 size,
+	    video::SColor colour = video::SColor(0xFFFFFFFF));
+	//! Changes a beam; does nothing when index is out of range.
+	void setBeam(u32 index, const core::vector3df& start, const core::vector3df& end, f32 size,
+	    video::SColor colour);
+	//! Removes a beam in constant time: the last beam moves into its index.
+	/** Does nothing when index is out of range. */
+	void removeBeam(u32 index);
+	//! Removes every beam and keeps the memory for new ones.
+	void clear();
+	//! Makes room for count beams, so that adding up to count allocates nothing.
+	void reserve(u32 count);
+	//! Number of beams.
+	u32 getBeamCount() const;
+
+	//! The beam's start in local space, or a zero vector when index is out of range.
+	core::vector3df getBeamStart(u32 index) const;
+	//! The beam's end in local space, or a zero vector when index is out of range.
+	core::vector3df getBeamEnd(u32 index) const;
+	//! The beam's thickness in world units, or 0 when index is out of range.
+	f32 getBeamSize(u32 index) const;
+	//! The beam's colour, or a colour of 0 when index is out of range.
+	video::SColor getBeamColour(u32 index) const;
+
+	//! The vertices of the last drawn frame in world coordinates: twelve per
+	//! beam, beam i's from 12 * i; null when the set holds no memory for beams.
+	const video::S3DVertex* getVertices() const;
+
+	//! Draws the beams from the farthest to the nearest, for alpha blending.
+	/** The distance is that of each beam's middle from the camera. Off at
+	first: the beams are then drawn in the order of their indices. Sorting
+	changes only the order of the triangles, never getVertices(). With 16-bit
+	indices each batch is sorted on its own. */
+	void setSortedBackToFront(bool sorted);
+	//! Whether the beams are drawn from the farthest to the nearest.
+	bool isSortedBackToFront() const;
+
+private:
+	struct SBeam
+	{
+		core::vector3df Start;
+		core::vector3df End;
+		f32 Size;
+		video::SColor Colour;
+	};
+
+	//! A beam's distance for sorting, with its index.
+	struct SBeamOrder
+	{
+		f32 Distance;
+		u32 Index;
+	};
+
+	void growTo(u32 count);
+	void writeBeamColour(u32 index);
+	void writeIndexOrder();
+	void sortBeams(u32 first, u32 count);
+	void drawLong(video::IVideoDriver* driver, const video::SMaterial& material) const;
+	void drawShort(video::IVideoDriver* driver, const video::SMaterial* wireMaterial);
+	void rebuildBoundingBox() const;
+
+	std::vector<SBeam> Beams;
+	std::vector<video::S3DVertex> Vertices;
+	//! 32-bit indices: eighteen per beam, in the order the beams are drawn.
+	std::vector<u32> Indices;
+	//! 16-bit indices relative to a batch's first vertex, for up to one batch of beams.
+	std::vector<u16> ShortIndices;
+	//! Sorting scratch: one entry per beam.
+	std::vector<SBeamOrder> Order;
+	video::SMaterial Material;
+	mutable core::aabbox3d<f32> Box;
+	mutable bool BoxOutdated = false;
+	bool Sorted = false;
+	//! Whether Indices and ShortIndices hold the beams in index order.
+	bool IndicesInOrder = true;
+};
+
+} // end namespace scene
+} // end namespace irr
+
+#endif
