@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,11 +100,16 @@ public:
 		        count, static_cast<f32>(size.Width) / static_cast<f32>(size.Height)),
 		    Material);
 		Scenes[key] = smgr;
-		// The particle system takes its particles on its second frame.
-		for (int i = 0; i < 3; ++i)
-			frame(smgr);
+		// The particle system takes its particles once the engine's clock has moved.
 		const u32 expected = count * beam_bench::trianglesPerBeam(drawing);
-		const u32 drawn = triangles();
+		u32 drawn = 0;
+		for (int i = 0; i < 50 && drawn != expected; ++i)
+		{
+			if (i > 0)
+				std::this_thread::sleep_for(std::chrono::milliseconds(2));
+			frame(smgr);
+			drawn = triangles();
+		}
 		if (drawn != expected)
 		{
 			error = std::string(beam_bench::drawingName(drawing)) + ": " +
@@ -113,8 +119,11 @@ public:
 		return smgr;
 	}
 
+	//! One frame as a program's loop draws it: the device's run() moves the
+	//! engine's clock, which the particle system needs, then the scene.
 	void frame(scene::ISceneManager* smgr)
 	{
+		Device->run();
 		video::IVideoDriver* driver = Device->getVideoDriver();
 		driver->beginScene(false, false);
 		smgr->drawAll();
