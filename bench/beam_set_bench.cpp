@@ -61,7 +61,8 @@ public:
 		Device->getLogger()->setLogLevel(ELL_NONE);
 		video::IVideoDriver* driver = Device->getVideoDriver();
 		auto* transparent = new CTransparentNullMaterial;
-		Material.Type = static_cast<video::E_MATERIAL_TYPE>(driver->addMaterialRenderer(transparent));
+		Material.Type =
+		    static_cast<video::E_MATERIAL_TYPE>(driver->addMaterialRenderer(transparent));
 		transparent->drop();
 		Material.Texture = driver->getTexture(BEAM_TEXTURE_PATH);
 		return Material.Type >= 0;
@@ -112,8 +113,8 @@ public:
 		}
 		if (drawn != expected)
 		{
-			error = std::string(beam_bench::drawingName(drawing)) + ": " +
-			        std::to_string(drawn) + " triangles drawn, not " + std::to_string(expected);
+			error = std::string(beam_bench::drawingName(drawing)) + ": " + std::to_string(drawn) +
+			        " triangles drawn, not " + std::to_string(expected);
 			return nullptr;
 		}
 		return smgr;

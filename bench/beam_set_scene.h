@@ -116,8 +116,8 @@ inline std::vector<SBeamLine> makeBeamField(u32 count, f32 aspect)
 		const f32 turn = fraction(n * 0.4142135623730950) * 2.f * core::PI;
 		const f32 tilt = fraction(n * 0.7320508075688772) * 2.f - 1.f;
 		const f32 z = FieldNear + w * FieldDepth;
-		const core::vector3df middle(u * FieldSpread * tanHalf * aspect * z,
-		    v * FieldSpread * tanHalf * z, z);
+		const core::vector3df middle(
+		    u * FieldSpread * tanHalf * aspect * z, v * FieldSpread * tanHalf * z, z);
 		const f32 flat = std::sqrt(1.f - tilt * tilt);
 		const core::vector3df half =
 		    core::vector3df(flat * std::cos(turn), flat * std::sin(turn), tilt) *
@@ -261,8 +261,7 @@ inline void addBeams(scene::ISceneManager* smgr, EBeamDrawing drawing,
 		break;
 	case EBeamDrawing::Particles:
 	{
-		scene::IParticleSystemSceneNode* particles =
-		    smgr->addParticleSystemSceneNode(false, root);
+		scene::IParticleSystemSceneNode* particles = smgr->addParticleSystemSceneNode(false, root);
 		auto* emitter = new CFixedParticleEmitter(lines);
 		particles->setEmitter(emitter);
 		emitter->drop();

@@ -85,7 +85,8 @@ public:
 			const f32 rim = (orbit.Radius - InnerRadius) / (OuterRadius - InnerRadius);
 			orbit.Height = (unit(random) - 0.5f) * DiscHeight * (1.f - 0.8f * rim);
 			orbit.Angle = unit(random) * 2.f * core::PI;
-			orbit.Speed = OrbitSpeed / std::sqrt(orbit.Radius * 0.5f * (InnerRadius + OuterRadius)) *
+			orbit.Speed = OrbitSpeed /
+			              std::sqrt(orbit.Radius * 0.5f * (InnerRadius + OuterRadius)) *
 			              (0.7f + 0.6f * unit(random));
 			orbit.Arc = (MinLength + (MaxLength - MinLength) * unit(random)) / orbit.Radius;
 			orbit.Bob = unit(random) * 2.f * core::PI;
