@@ -38,16 +38,16 @@ constexpr f32 DiscHeight = 110.f;
 //! Angular speed times radius, in units per second, at the middle of the swarm.
 constexpr f32 OrbitSpeed = 45.f;
 constexpr f32 BobHeight = 4.f;
-constexpr f32 MinLength = 5.f;
-constexpr f32 MaxLength = 14.f;
-constexpr f32 MinSize = 0.8f;
-constexpr f32 MaxSize = 2.2f;
+constexpr f32 MinLength = 6.f;
+constexpr f32 MaxLength = 16.f;
+constexpr f32 MinSize = 1.2f;
+constexpr f32 MaxSize = 3.f;
 //! Colours by distance from the axis, inner first.
 constexpr u32 Palette[] = {0xFFFFFFFF, 0xFFFFD040, 0xFFFF5030, 0xFFFF40C0, 0xFF60FF80, 0xFF4090FF};
 constexpr u32 PaletteSize = sizeof(Palette) / sizeof(Palette[0]);
 
 // The camera, above the disc and in front of it, looking at its centre.
-constexpr f32 CameraStart[3] = {0.f, 95.f, -270.f};
+constexpr f32 CameraStart[3] = {0.f, 70.f, -190.f};
 constexpr f32 CameraRotateSpeed = 100.f;
 constexpr f32 CameraMoveSpeed = 0.2f;
 
