@@ -5,7 +5,7 @@
 // It draws as fast as it can whether or not the window has the focus, for
 // half a second and at least two frames of warm-up (llvmpipe compiles its
 // shaders on the first blended draws), then counts the frames drawn in
-// SECONDS (default 3) of the steady clock and prints
+// SECONDS (default 3) of the steady clock, and at least ten, and prints
 //   fps <frames per second> frames <n> seconds <s>
 // on standard output, and exits. The caption shows the engine's frame rate
 // as it goes. It opens "beam.png" from the folder it runs in.
@@ -28,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 constexpr f64 WarmUpSeconds = 0.5;
 constexpr u32 WarmUpFrames = 2;
 constexpr f64 DefaultSeconds = 3.0;
+//! Frames counted at the least, so that a slow scene still gives a rate.
+constexpr u32 MinFrames = 10;
 constexpr u32 ClearColour = 0x000A0A64;
 constexpr u32 CaptionPeriod = 100;
 
@@ -97,7 +99,7 @@ int main(int argc, char** argv)
 		else
 		{
 			elapsed = std::chrono::duration<f64>(now - counting).count();
-			if (elapsed >= seconds)
+			if (elapsed >= seconds && frames >= MinFrames)
 				break;
 		}
 
@@ -111,7 +113,7 @@ int main(int argc, char** argv)
 			sinceCaption = 0;
 		}
 	}
-	const bool complete = warm && elapsed >= seconds;
+	const bool complete = warm && elapsed >= seconds && frames >= MinFrames;
 	device->drop();
 	if (!complete)
 	{

@@ -12,7 +12,8 @@
 # Window: beam_set_window in a 640 x 480 OpenGL window on a private Xvfb
 # (Mesa llvmpipe), at 1,000 and 10,000 beams. The ways of drawing run in
 # turn, ROUNDS times each, so that a change in the machine's load hits them
-# all; each run draws for SECONDS after its warm-up and prints its frame rate.
+# all; each run draws for SECONDS (and ten frames at least) after its warm-up
+# and prints its frame rate.
 # A ratio is the median over the rounds of the ratio within a round.
 #
 # Usage: scripts/measure-beam-set.sh [build-dir] [rounds] [seconds]
@@ -44,7 +45,17 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 
 
 # The benchmark's time per repetition follows the seconds asked for.
 min_time=$(awk -v s="$seconds" 'BEGIN { printf "%.2f", s / 6 }')
-results=$(mktemp)
+
+# shellcheck source-path=SCRIPTDIR source=xvfb.sh
+. "$here/scripts/xvfb.sh"
+work=$(mktemp -d)
+results=$work/results
+: >"$results"
+cleanup() {
+	beam_stop_xvfb
+	rm -rf "$work"
+}
+trap cleanup EXIT
 
 # side_by_side/N alone, so that the CSV has one set of counters: prints
 # "<counter> <median>" for each of its counters, and "frame_ns <median>".
@@ -53,7 +64,7 @@ side_by_side() {
 		--benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true \
 		--benchmark_min_time="$min_time" --benchmark_format=csv 2>/dev/null |
 		awk -F, -v name="\"side_by_side/$1_median\"" '
-			/^name,/ { for (i = 1; i <= NF; ++i) col[i] = $i; next }
+			/^name,/ { for (i = 1; i <= NF; ++i) { col[i] = $i; gsub(/"/, "", col[i]) } next }
 			$1 == name { for (i = 1; i <= NF; ++i) if (col[i] ~ /_ns$|_allocs$|\//) print col[i], $i }'
 }
 
@@ -66,14 +77,6 @@ for n in "${counts[@]}"; do
 done
 
 echo "== window (beam_set_window, Xvfb)" >&2
-# shellcheck source-path=SCRIPTDIR source=xvfb.sh
-. "$here/scripts/xvfb.sh"
-work=$(mktemp -d)
-cleanup() {
-	beam_stop_xvfb
-	rm -rf "$work" "$results"
-}
-trap cleanup EXIT
 beam_start_xvfb "$work/xvfb.log" || exit 1
 
 # fps <drawing> <count>: one run's frame rate.
@@ -139,16 +142,16 @@ done
 scale=$(awk -v a="$(get null-set_ns-100000)" -v b="$(get null-set_ns-1000)" 'BEGIN { if (a != "" && b > 0) printf "%.3f", a / b }')
 echo
 echo "Goals:"
-printf '| %-58s | %7s | %-6s | %-4s |\n' goal value limit met
-printf '| %-58s | %7s | %-6s | %-4s |\n' "null, 10,000 beams: set / single nodes" \
+printf '| %-64s | %7s | %-7s | %-4s |\n' goal value limit met
+printf '| %-64s | %7s | %-7s | %-4s |\n' "null, 10,000 beams: set / single nodes" \
 	"$(fmt "$(get null-set/single-10000)" 3)" "<= 0.15" "$(check "$(get null-set/single-10000)" le 0.15)"
-printf '| %-58s | %7s | %-6s | %-4s |\n' "null, 10,000 beams: set per beam / particle system per particle" \
+printf '| %-64s | %7s | %-7s | %-4s |\n' "null, 10,000 beams: set per beam / particle system per particle" \
 	"$(fmt "$(get null-set/particle-10000)" 3)" "<= 3" "$(check "$(get null-set/particle-10000)" le 3)"
-printf '| %-58s | %7s | %-6s | %-4s |\n' "null: set per beam at 100,000 / at 1,000" \
+printf '| %-64s | %7s | %-7s | %-4s |\n' "null: set per beam at 100,000 / at 1,000" \
 	"$(fmt "$scale" 3)" "<= 1.5" "$(check "$scale" le 1.5)"
-printf '| %-58s | %7s | %-6s | %-4s |\n' "llvmpipe, 1,000 beams: set FPS / single nodes FPS" \
+printf '| %-64s | %7s | %-7s | %-4s |\n' "llvmpipe, 1,000 beams: set FPS / single nodes FPS" \
 	"$(fmt "$(get window-ratio-set-over-single-1000)" 2)" ">= 3" "$(check "$(get window-ratio-set-over-single-1000)" ge 3)"
-printf '| %-58s | %7s | %-6s | %-4s |\n' "llvmpipe, 10,000 beams: set FPS / single nodes FPS" \
+printf '| %-64s | %7s | %-7s | %-4s |\n' "llvmpipe, 10,000 beams: set FPS / single nodes FPS" \
 	"$(fmt "$(get window-ratio-set-over-single-10000)" 2)" ">= 5" "$(check "$(get window-ratio-set-over-single-10000)" ge 5)"
 echo
 cat "$results"
