@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <system_error>
 
 namespace irr
@@ -33,6 +34,7 @@ constexpr u32 MaxEntryLength = 255;
 constexpr const c8* SortedAttribute = "SortedBackToFront";
 constexpr const c8* CountAttribute = "BeamCount";
 constexpr const c8* BeamsAttribute = "Beams";
+constexpr char EntrySeparator = ';';
 
 //! Drivers whose drawVertexPrimitiveList takes 32-bit indices.
 bool takesLongIndices(video::E_DRIVER_TYPE type)
@@ -73,10 +75,10 @@ char* writeNumber(char* out, char* end, f32 value)
 	return out;
 }
 
-//! Skips spaces.
+//! Skips spaces, tabs and line ends.
 const char* skipSpaces(const char* p, const char* end)
 {
-	while (p != end && *p == ' ')
+	while (p != end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
 		++p;
 	return p;
 }
@@ -318,24 +320,28 @@ void CBeamSetSceneNode::serializeAttributes(
 	out->addBool(SortedAttribute, Sorted);
 	out->addInt(CountAttribute, static_cast<s32>(getBeamCount()));
 
-	core::array<core::stringw> entries(getBeamCount());
-	char text[MaxEntryLength + 1];
-	char* const textEnd = text + MaxEntryLength;
+	// Built in a standard string, which grows in steps; the engine's string
+	// would copy the whole text for every beam.
+	std::string text;
+	text.reserve(Beams.size() * 64);
+	char entry[MaxEntryLength + 1];
+	char* const entryEnd = entry + MaxEntryLength;
 	for (const SBeam& b : Beams)
 	{
-		char* p = text;
+		char* p = entry;
 		const f32 numbers[] = {b.Start.X, b.Start.Y, b.Start.Z, b.End.X, b.End.Y, b.End.Z, b.Size};
 		for (const f32 number : numbers)
-			p = writeNumber(p, textEnd, number);
+			p = writeNumber(p, entryEnd, number);
 		// Eight hexadecimal digits, alpha first, as the engine writes colours.
 		constexpr char Digits[] = "0123456789abcdef";
 		const u32 colour = b.Colour.color;
-		for (int shift = 28; shift >= 0 && p != textEnd; shift -= 4)
+		for (int shift = 28; shift >= 0 && p != entryEnd; shift -= 4)
 			*p++ = Digits[(colour >> shift) & 0xF];
-		*p = '\0';
-		entries.push_back(core::stringw(text));
+		if (!text.empty())
+			text += EntrySeparator;
+		text.append(entry, p);
 	}
-	out->addArray(BeamsAttribute, entries);
+	out->addString(BeamsAttribute, core::stringw(text.c_str()).c_str());
 }
 
 void CBeamSetSceneNode::deserializeAttributes(
@@ -346,48 +352,59 @@ void CBeamSetSceneNode::deserializeAttributes(
 	ISceneNode::deserializeAttributes(in, options);
 	Sorted = in->getAttributeAsBool(SortedAttribute);
 
-	const core::array<core::stringw> entries = in->getAttributeAsArray(BeamsAttribute);
-	u32 limit = entries.size();
+	const core::stringw text = in->getAttributeAsStringW(BeamsAttribute);
+	u32 limit = ~0u;
 	if (in->existsAttribute(CountAttribute))
 	{
 		const s32 count = in->getAttributeAsInt(CountAttribute);
-		limit = count < 1 ? 0 : std::min(limit, static_cast<u32>(count));
+		limit = count < 1 ? 0u : static_cast<u32>(count);
 	}
 
+	// Memory for the entries the text holds at most, never for a count alone.
+	u32 entries = text.size() == 0 ? 0u : 1u;
+	for (u32 k = 0; k < text.size(); ++k)
+		entries += text[k] == EntrySeparator ? 1u : 0u;
 	clear();
-	reserve(limit);
-	char text[MaxEntryLength + 1];
-	for (u32 i = 0; i < limit; ++i)
-	{
-		const core::stringw& entry = entries[i];
-		if (entry.size() > MaxEntryLength)
-			continue;
-		bool plain = true;
-		for (u32 k = 0; k < entry.size(); ++k)
-		{
-			const wchar_t c = entry[k];
-			plain = plain && c > 0 && c < 128;
-			text[k] = static_cast<char>(c);
-		}
-		if (!plain)
-			continue;
-		const char* p = text;
-		const char* const end = text + entry.size();
+	reserve(std::min(limit, entries));
 
-		f32 numbers[7];
-		bool read = true;
-		for (f32& number : numbers)
-			read = read && readNumber(p, end, number);
-		if (!read)
-			continue;
-		p = skipSpaces(p, end);
-		u32 colour = 0;
-		const std::from_chars_result result = std::from_chars(p, end, colour, 16);
-		if (result.ec != std::errc() || result.ptr - p > 8 || skipSpaces(result.ptr, end) != end)
-			continue;
-		addBeam(core::vector3df(numbers[0], numbers[1], numbers[2]),
-		    core::vector3df(numbers[3], numbers[4], numbers[5]), numbers[6], video::SColor(colour));
+	char entry[MaxEntryLength + 1];
+	u32 from = 0;
+	for (u32 read = 0; read < limit && from < text.size(); ++read)
+	{
+		u32 to = from;
+		while (to < text.size() && text[to] != EntrySeparator)
+			++to;
+		const u32 length = to - from;
+		bool plain = length <= MaxEntryLength;
+		for (u32 k = 0; plain && k < length; ++k)
+		{
+			const wchar_t c = text[from + k];
+			plain = c > 0 && c < 128;
+			entry[k] = static_cast<char>(c);
+		}
+		from = to + 1;
+		SBeam b;
+		if (plain && readEntry(entry, entry + length, b))
+			addBeam(b.Start, b.End, b.Size, b.Colour);
 	}
+}
+
+bool CBeamSetSceneNode::readEntry(const char* p, const char* end, SBeam& b)
+{
+	f32 numbers[7];
+	for (f32& number : numbers)
+		if (!readNumber(p, end, number))
+			return false;
+	p = skipSpaces(p, end);
+	u32 colour = 0;
+	const std::from_chars_result result = std::from_chars(p, end, colour, 16);
+	if (result.ec != std::errc() || result.ptr - p > 8 || skipSpaces(result.ptr, end) != end)
+		return false;
+	b.Start.set(numbers[0], numbers[1], numbers[2]);
+	b.End.set(numbers[3], numbers[4], numbers[5]);
+	b.Size = numbers[6];
+	b.Colour = video::SColor(colour);
+	return true;
 }
 
 u32 CBeamSetSceneNode::addBeam(

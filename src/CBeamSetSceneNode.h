@@ -63,18 +63,23 @@ public:
 	ESCENE_NODE_TYPE getType() const override;
 
 	//! Writes the engine's attributes, then "SortedBackToFront", "BeamCount" and "Beams".
-	/** "Beams" is an array of strings, one per beam: the start's x, y and z,
-	the end's x, y and z and the thickness as the shortest decimal numbers that
-	read back as the same floats, then the colour as eight hexadecimal digits,
-	alpha first, all separated by single spaces. */
+	/** "Beams" is one string holding every beam, the beams separated by
+	semicolons: the start's x, y and z, the end's x, y and z and the thickness
+	as the shortest decimal numbers that read back as the same floats (so a
+	scene file keeps them exactly, unlike the engine's own float attributes,
+	which keep six decimals), then the colour as eight hexadecimal digits,
+	alpha first, all separated by spaces. One string rather than the engine's
+	string array: the engine's reader of arrays takes memory for any count a
+	file gives before reading a single value. */
 	void serializeAttributes(
 	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
 	//! Reads what serializeAttributes() writes; the beams read replace the set's.
-	/** An entry that is not exactly seven finite numbers and a colour is
-	skipped, and the entries after it are read. When "BeamCount" is present,
-	at most that many entries are read (none for a count below 1); a count
-	larger than the array only reads the array. Memory is taken for the
-	entries present only, so an absurd count allocates nothing. */
+	/** An entry that is not exactly seven finite numbers and a colour of at
+	most eight hexadecimal digits, separated by spaces, is skipped, and the
+	entries after it are read. When "BeamCount" is present, at most that many
+	entries are read (none for a count below 1); a larger count reads what is
+	there. Memory is taken for the entries present only, so an absurd count
+	allocates nothing. Without "Beams" the set is left empty. */
 	void deserializeAttributes(
 	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
@@ -132,6 +137,7 @@ private:
 		u32 Index;
 	};
 
+	static bool readEntry(const char* p, const char* end, SBeam& b);
 	void growTo(u32 count);
 	void writeBeamColour(u32 index);
 	void writeIndexOrder();

@@ -4,6 +4,7 @@
 
 #include "BeamTestScene.h"
 #include "CBeamSceneNode.h"
+#include "CBeamSetSceneNode.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -134,6 +135,101 @@ TEST_P(BeamAllocations, NoneWhileRendering)
 }
 
 INSTANTIATE_TEST_SUITE_P(DebugData, BeamAllocations, ::testing::Values(0u, 9u));
+
+struct SetAllocationCase
+{
+	const char* Name;
+	u32 DebugData;
+	bool Sorted;
+	//! A driver that takes 16-bit indices only: the set draws in batches.
+	bool ShortIndices;
+};
+
+void PrintTo(const SetAllocationCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
+//! The null driver, claiming to be one that takes 16-bit indices only.
+class CShortIndexDriver : public video::CRecordingVideoDriver
+{
+public:
+	explicit CShortIndexDriver(video::IVideoDriver* inner) : CRecordingVideoDriver(inner) {}
+	video::E_DRIVER_TYPE getDriverType() const override { return video::EDT_BURNINGSVIDEO; }
+	void drawVertexPrimitiveList(const void*, u32, const void*, u32, video::E_VERTEX_TYPE,
+	    scene::E_PRIMITIVE_TYPE, video::E_INDEX_TYPE) override
+	{
+		// Not recorded: recording the vertices allocates.
+	}
+};
+
+class BeamSetAllocations : public ::testing::TestWithParam<SetAllocationCase>
+{
+};
+
+// Drawing a set allocates nothing, nor does changing, removing and adding
+// beams again within the memory it holds.
+TEST_P(BeamSetAllocations, NoneWhileRenderingOrReusingItsMemory)
+{
+	const SetAllocationCase& c = GetParam();
+	IrrlichtDevice* device = beamtest::createQuietNullDevice();
+	video::IVideoDriver* driver = device->getVideoDriver();
+	CShortIndexDriver* shortDriver = nullptr;
+	if (c.ShortIndices)
+		driver = shortDriver = new CShortIndexDriver(driver);
+	scene::ISceneManager* smgr = scene::createSceneManager(
+	    driver, device->getFileSystem(), device->getCursorControl(), device->getGUIEnvironment());
+	beamtest::addTestCamera(smgr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 1));
+	auto* set =
+	    beamtest::handToParent(new scene::CBeamSetSceneNode(smgr->getRootSceneNode(), smgr));
+	constexpr u32 Beams = 7000; // more than one batch of 16-bit indices
+	for (u32 i = 0; i < Beams; ++i)
+	{
+		const f32 x = static_cast<f32>(i % 100) - 50.f;
+		const f32 z = 20.f + static_cast<f32>(i / 100);
+		set->addBeam(core::vector3df(x, -1, z), core::vector3df(x, 1, z + 5), 0.5f,
+		    video::SColor(0xFF000000 | i));
+	}
+	set->setDebugDataVisible(c.DebugData);
+	set->setSortedBackToFront(c.Sorted);
+	set->updateAbsolutePosition();
+
+	for (int i = 0; i < 10; ++i) // warm-up
+		set->render();
+
+	const unsigned long before = Allocations;
+	for (int i = 0; i < 200; ++i)
+	{
+		// New geometry and a new order each time.
+		set->setPosition(core::vector3df(0, 0, static_cast<f32>(i % 7) * 3.f));
+		set->setRotation(core::vector3df(0, static_cast<f32>(i), 0));
+		set->updateAbsolutePosition();
+		set->setBeam(static_cast<u32>(i), core::vector3df(0, 0, 30), core::vector3df(1, 1, 31), 2.f,
+		    video::SColor(0xFFFF0000));
+		set->removeBeam(static_cast<u32>(i) * 3);
+		set->addBeam(core::vector3df(0, 2, 40), core::vector3df(0, 3, 41), 1.f);
+		set->getBoundingBox();
+		if (shortDriver)
+			shortDriver->clear(); // keeps the memory of its record of calls
+		set->render();
+	}
+	const unsigned long during = Allocations - before;
+
+	EXPECT_EQ(during, 0u);
+	EXPECT_EQ(set->getBeamCount(), Beams);
+	EXPECT_NE(set->getVertices()[0].Pos, core::vector3df(0, 0, 0)) << "the set was drawn";
+	smgr->drop();
+	if (c.ShortIndices)
+		driver->drop();
+	device->drop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, BeamSetAllocations,
+    ::testing::Values(SetAllocationCase{"InIndexOrder", 0u, false, false},
+        SetAllocationCase{"BackToFrontWithOverlays", 9u, true, false},
+        SetAllocationCase{"ShortIndicesBackToFront", 9u, true, true},
+        SetAllocationCase{"ShortIndicesInIndexOrder", 0u, false, true}),
+    [](const ::testing::TestParamInfo<SetAllocationCase>& info) { return info.param.Name; });
 
 } // end anonymous namespace
 

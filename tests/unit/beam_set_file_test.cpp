@@ -1,0 +1,233 @@
+// Beam sets saved to and loaded from the engine's scene files, and read from
+// malformed ones.
+#include <gtest/gtest.h>
+
+#include "CBeamSceneNodeFactory.h"
+#include "CBeamSetSceneNode.h"
+#include "TempFolder.h"
+
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace irr;
+using core::vector3df;
+
+namespace
+{
+
+//! A null device whose scene manager knows the beam's node factory.
+IrrlichtDevice* createDeviceWithFactory()
+{
+	SIrrlichtCreationParameters params;
+	params.DriverType = video::EDT_NULL;
+	params.LoggingLevel = ELL_ERROR;
+	IrrlichtDevice* device = createDeviceEx(params);
+	if (device)
+	{
+		scene::ISceneManager* smgr = device->getSceneManager();
+		scene::ISceneNodeFactory* factory = new scene::CBeamSceneNodeFactory(smgr);
+		smgr->registerSceneNodeFactory(factory);
+		factory->drop();
+	}
+	return device;
+}
+
+class BeamSetFile : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_FALSE(Folder.path().empty());
+		File = (Folder.path() / "sets.irr").c_str();
+		Original = createDeviceWithFactory();
+		Loaded = createDeviceWithFactory();
+		ASSERT_NE(Original, nullptr);
+		ASSERT_NE(Loaded, nullptr);
+	}
+
+	void TearDown() override
+	{
+		if (Loaded)
+			Loaded->drop();
+		if (Original)
+			Original->drop();
+	}
+
+	scene::CBeamSetSceneNode* loadedSet(const char* name) const
+	{
+		scene::ISceneNode* node = Loaded->getSceneManager()->getSceneNodeFromName(name);
+		if (!node || node->getType() != scene::ESNT_BEAM_SET)
+			return nullptr;
+		return static_cast<scene::CBeamSetSceneNode*>(node);
+	}
+
+	beamtest::TempFolder Folder{"beam-set-scene"};
+	io::path File;
+	IrrlichtDevice* Original = nullptr;
+	IrrlichtDevice* Loaded = nullptr;
+};
+
+TEST_F(BeamSetFile, SavedSetsLoadWithTheSameBeamsExactly)
+{
+	scene::ISceneManager* smgr = Original->getSceneManager();
+	scene::ISceneNode* holder = smgr->addEmptySceneNode();
+	holder->setName("holder");
+	holder->setRotation(vector3df(0, 90, 0));
+
+	auto* set = new scene::CBeamSetSceneNode(holder, smgr, 7);
+	set->setName("lasers");
+	set->setPosition(vector3df(1, 2, 3));
+	set->setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
+	set->setSortedBackToFront(true);
+	// Values that six decimals would change: small, large, thirds, subnormal, the largest float.
+	const f32 largest = std::numeric_limits<f32>::max();
+	const f32 subnormal = std::numeric_limits<f32>::denorm_min();
+	set->addBeam(vector3df(1e-7f, 1.f / 3.f, -3e20f), vector3df(0.1f, largest, -largest), 2.5f,
+	    video::SColor(0x80FF0010));
+	set->addBeam(vector3df(subnormal, -0.f, 123456.789f), vector3df(), -4.f);
+	set->addBeam(vector3df(-1, -2, -3), vector3df(4, 5, 6), 0.f, video::SColor(0));
+	set->drop();
+	auto* empty = new scene::CBeamSetSceneNode(smgr->getRootSceneNode(), smgr);
+	empty->setName("empty");
+	empty->drop();
+	ASSERT_TRUE(smgr->saveScene(File));
+
+	ASSERT_TRUE(Loaded->getSceneManager()->loadScene(File));
+	scene::CBeamSetSceneNode* loaded = loadedSet("lasers");
+	ASSERT_NE(loaded, nullptr);
+	ASSERT_NE(loaded->getParent(), nullptr);
+	EXPECT_STREQ(loaded->getParent()->getName(), "holder");
+	EXPECT_EQ(loaded->getID(), 7);
+	EXPECT_EQ(loaded->getPosition(), vector3df(1, 2, 3));
+	EXPECT_EQ(loaded->getMaterial(0).MaterialType, video::EMT_TRANSPARENT_ADD_COLOR);
+	EXPECT_FALSE(loaded->getMaterial(0).Lighting);
+	EXPECT_FALSE(loaded->getMaterial(0).ZWriteEnable);
+	EXPECT_TRUE(loaded->isSortedBackToFront());
+	ASSERT_EQ(loaded->getBeamCount(), 3u);
+	const scene::CBeamSetSceneNode* original =
+	    static_cast<scene::CBeamSetSceneNode*>(smgr->getSceneNodeFromName("lasers"));
+	for (u32 i = 0; i < 3; ++i)
+	{
+		SCOPED_TRACE("beam " + std::to_string(i));
+		EXPECT_EQ(loaded->getBeamStart(i), original->getBeamStart(i));
+		EXPECT_EQ(loaded->getBeamEnd(i), original->getBeamEnd(i));
+		EXPECT_EQ(loaded->getBeamSize(i), original->getBeamSize(i));
+		EXPECT_EQ(loaded->getBeamColour(i), original->getBeamColour(i));
+	}
+	EXPECT_EQ(loaded->getBeamStart(1).X, subnormal);
+	EXPECT_EQ(loaded->getBoundingBox(), original->getBoundingBox());
+
+	scene::CBeamSetSceneNode* loadedEmpty = loadedSet("empty");
+	ASSERT_NE(loadedEmpty, nullptr);
+	EXPECT_EQ(loadedEmpty->getBeamCount(), 0u);
+	EXPECT_FALSE(loadedEmpty->isSortedBackToFront());
+}
+
+//! A scene file entry of a set whose attributes are written by hand.
+struct MalformedCase
+{
+	const char* Name;
+	//! Attribute elements after the set's name.
+	std::string Attributes;
+	//! The x of each beam's start that must be read, in order.
+	std::vector<f32> Beams;
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
+//! One well-formed beam entry from (x, 0, 0) to (0, 0, 1), 1 thick, colour 0xff102030.
+std::string goodBeam(int x)
+{
+	return std::to_string(x) + " 0 0 0 0 1 1 ff102030";
+}
+
+std::string beamsAttribute(const std::string& text)
+{
+	return "<string name=\"Beams\" value=\"" + text + "\" />\n";
+}
+
+std::string countAttribute(const char* count)
+{
+	return std::string("<int name=\"BeamCount\" value=\"") + count + "\" />\n";
+}
+
+class BeamSetMalformedFile : public BeamSetFile, public ::testing::WithParamInterface<MalformedCase>
+{
+};
+
+// What can be read is read; the rest of the file loads as well.
+TEST_P(BeamSetMalformedFile, LoadsTheBeamsThatCanBeRead)
+{
+	const MalformedCase& c = GetParam();
+	{
+		std::ofstream out(File.c_str());
+		out << "<?xml version=\"1.0\"?>\n<irr_scene>\n<node type=\"beamSet\"><attributes>\n"
+		    << "<string name=\"Name\" value=\"set\" />\n"
+		    << c.Attributes << "</attributes></node>\n"
+		    << "<node type=\"empty\"><attributes><string name=\"Name\" value=\"after\" />"
+		    << "</attributes></node>\n</irr_scene>\n";
+	}
+	ASSERT_TRUE(Loaded->getSceneManager()->loadScene(File));
+	EXPECT_NE(Loaded->getSceneManager()->getSceneNodeFromName("after"), nullptr);
+
+	scene::CBeamSetSceneNode* set = loadedSet("set");
+	ASSERT_NE(set, nullptr);
+	ASSERT_EQ(set->getBeamCount(), c.Beams.size());
+	for (u32 i = 0; i < c.Beams.size(); ++i)
+	{
+		SCOPED_TRACE("beam " + std::to_string(i));
+		EXPECT_EQ(set->getBeamStart(i), vector3df(c.Beams[i], 0, 0));
+		EXPECT_EQ(set->getBeamEnd(i), vector3df(0, 0, 1));
+		EXPECT_EQ(set->getBeamSize(i), 1.f);
+		EXPECT_EQ(set->getBeamColour(i), video::SColor(0xFF102030));
+	}
+}
+
+const std::string Two = goodBeam(1) + ";" + goodBeam(2);
+
+INSTANTIATE_TEST_SUITE_P(Entries, BeamSetMalformedFile,
+    ::testing::Values(
+        MalformedCase{"WellFormed", countAttribute("2") + beamsAttribute(Two), {1, 2}},
+        MalformedCase{"NoCount", beamsAttribute(Two), {1, 2}},
+        MalformedCase{
+            "CountOfABillion", countAttribute("1000000000") + beamsAttribute(Two), {1, 2}},
+        // The engine reads an int beyond its range as a count below 1.
+        MalformedCase{"CountBeyondTheLargestInteger",
+            countAttribute("99999999999999999999") + beamsAttribute(Two), {}},
+        MalformedCase{"SmallerCount", countAttribute("1") + beamsAttribute(Two), {1}},
+        MalformedCase{"NegativeCount", countAttribute("-5") + beamsAttribute(Two), {}},
+        MalformedCase{"CountNotANumber", countAttribute("many") + beamsAttribute(Two), {}},
+        MalformedCase{"NoBeams", countAttribute("3"), {}},
+        MalformedCase{"EmptyText", beamsAttribute(""), {}},
+        MalformedCase{"MissingValue",
+            beamsAttribute("1 0 0 0 0 1 ff102030;" + goodBeam(2) + ";3 0 0 0 0 1 1"), {2}},
+        MalformedCase{"TruncatedLastEntry", beamsAttribute(goodBeam(1) + ";2 0 0 0"), {1}},
+        MalformedCase{"NotNumbers",
+            beamsAttribute("x 0 0 0 0 1 1 ff102030;nan 0 0 0 0 1 1 ff102030;"
+                           "inf 0 0 0 0 1 1 ff102030;1e40 0 0 0 0 1 1 ff102030;0x1 0 0 0 0 1 1 "
+                           "ff102030;1,5 0 0 0 0 1 1 ff102030;" +
+                           goodBeam(3)),
+            {3}},
+        MalformedCase{"BadColours",
+            beamsAttribute("1 0 0 0 0 1 1 1ff102030;2 0 0 0 0 1 1 -1;3 0 0 0 0 1 1 zz;"
+                           "4 0 0 0 0 1 1 ff102030 5;6 0 0 0 0 1 1;" +
+                           goodBeam(7)),
+            {7}},
+        MalformedCase{
+            "TooManyValues", beamsAttribute("1 0 0 0 0 1 1 2 ff102030;" + goodBeam(2)), {2}},
+        MalformedCase{"EmptyEntriesAndSpaces",
+            beamsAttribute(";; " + goodBeam(1) + " ;\t" + goodBeam(2) + ";"), {1, 2}},
+        MalformedCase{"OverlongEntry",
+            beamsAttribute("1" + std::string(300, ' ') + "0 0 0 0 1 1 ff102030;" + goodBeam(2)),
+            {2}},
+        MalformedCase{
+            "NotPlainText", beamsAttribute("1 0 0 0 0 1 1 ff102030\xC3\xA9;" + goodBeam(2)), {2}},
+        MalformedCase{"NotAString", "<int name=\"Beams\" value=\"12\" />\n", {}}),
+    [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.Name; });
+
+} // end anonymous namespace
