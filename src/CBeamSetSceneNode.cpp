@@ -157,9 +157,12 @@ void CBeamSetSceneNode::render()
 		f32 distance = 0.f;
 		if (beam::buildBeamVertices(view, start, end, b.Size, vertices))
 		{
-			distance = ((start + end) * 0.5f - eye).getLengthSQ();
-			if (std::isnan(distance))
-				distance = 0.f;
+			if (Sorted)
+			{
+				distance = ((start + end) * 0.5f - eye).getLengthSQ();
+				if (std::isnan(distance)) // the sort needs an order among all keys
+					distance = 0.f;
+			}
 		}
 		else
 		{
@@ -169,8 +172,8 @@ void CBeamSetSceneNode::render()
 				vertices[k].Normal = normal;
 			}
 		}
-		Order[i].Distance = distance;
-		Order[i].Index = i;
+		if (Sorted)
+			Order[i] = {distance, i};
 	}
 
 	if (DebugDataVisible & EDS_BBOX)

@@ -109,7 +109,10 @@ public:
 	video::SColor getBeamColour(u32 index) const;
 
 	//! The vertices of the last drawn frame in world coordinates: twelve per
-	//! beam, beam i's from 12 * i; null when the set holds no memory for beams.
+	//! beam, beam i's from 12 * i; null when the set has no beams.
+	/** Until the next frame is drawn, a beam added since the last one has
+	all twelve positions on its start (in local space), and a changed beam
+	keeps its last positions; colours are always the beams' own. */
 	const video::S3DVertex* getVertices() const;
 
 	//! Draws the beams from the farthest to the nearest, for alpha blending.

@@ -186,7 +186,8 @@ TEST_P(BeamSetAllocations, NoneWhileRenderingOrReusingItsMemory)
 	for (u32 i = 0; i < Beams; ++i)
 	{
 		const f32 x = static_cast<f32>(i % 100) - 50.f;
-		const f32 z = 20.f + static_cast<f32>(i / 100);
+		const u32 row = i / 100;
+		const f32 z = 20.f + static_cast<f32>(row);
 		set->addBeam(core::vector3df(x, -1, z), core::vector3df(x, 1, z + 5), 0.5f,
 		    video::SColor(0xFF000000 | i));
 	}

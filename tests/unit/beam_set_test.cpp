@@ -345,8 +345,10 @@ TEST_P(BeamSetOutOfRange, IsIgnoredAndReadsAsDefaults)
 {
 	const OutOfRangeCase& c = GetParam();
 	for (u32 i = 0; i < c.Beams; ++i)
-		Set->addBeam(vector3df(0, 0, 10.f + i), vector3df(1, 0, 10.f + i), 2.f,
-		    video::SColor(0xFF000000 + i));
+	{
+		const f32 z = 10.f + static_cast<f32>(i);
+		Set->addBeam(vector3df(0, 0, z), vector3df(1, 0, z), 2.f, video::SColor(0xFF000000 + i));
+	}
 	renderSet();
 	const core::aabbox3df box = Set->getBoundingBox();
 	const std::vector<video::S3DVertex> before(
@@ -363,7 +365,7 @@ TEST_P(BeamSetOutOfRange, IsIgnoredAndReadsAsDefaults)
 	EXPECT_EQ(Set->getBoundingBox(), box);
 	for (u32 i = 0; i < c.Beams; ++i)
 	{
-		EXPECT_EQ(Set->getBeamStart(i), vector3df(0, 0, 10.f + i));
+		EXPECT_EQ(Set->getBeamStart(i), vector3df(0, 0, 10.f + static_cast<f32>(i)));
 		EXPECT_EQ(Set->getBeamColour(i), video::SColor(0xFF000000 + i));
 	}
 	for (u32 k = 0; k < Vertices * c.Beams; ++k)
@@ -460,7 +462,10 @@ TEST_F(BeamSetTest, ABeamAtTheEdgeOfTheViewIsNotCulled)
 TEST_F(BeamSetTest, DrawAllDrawsTheWholeSetWithOneCall)
 {
 	for (u32 i = 0; i < 100; ++i)
-		Set->addBeam(vector3df(i * 0.5f - 25.f, -5, 40), vector3df(i * 0.5f - 25.f, 5, 60), 0.5f);
+	{
+		const f32 x = static_cast<f32>(i) * 0.5f - 25.f;
+		Set->addBeam(vector3df(x, -5, 40), vector3df(x, 5, 60), 0.5f);
+	}
 	Set->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
 	Driver->forget();
 	Smgr->drawAll();
@@ -679,7 +684,10 @@ TEST_F(BeamSetTest, MoreBeamsThanShortIndicesReach)
 	constexpr u32 Beams = 12000; // 144,000 vertices
 	Set->reserve(Beams);
 	for (u32 i = 0; i < Beams; ++i)
-		Set->addBeam(vector3df(i * 0.01f - 60.f, -5, 50), vector3df(i * 0.01f - 60.f, 5, 80), 0.1f);
+	{
+		const f32 x = static_cast<f32>(i) * 0.01f - 60.f;
+		Set->addBeam(vector3df(x, -5, 50), vector3df(x, 5, 80), 0.1f);
+	}
 
 	renderSet();
 	ASSERT_EQ(Driver->Draws.size(), 1u);
