@@ -25,7 +25,8 @@
 #   pw_start DIR LOG COMMAND...  starts COMMAND in folder DIR; sets PW_PID and
 #                           PW_START (the time of the start, $EPOCHREALTIME)
 #   pw_find_window [S]      waits up to S s (default 15) for the program's
-#                           window, named "Beam Node ..."; sets PW_WINDOW
+#                           window, whose name matches PW_WINDOW_NAME (the
+#                           demo's, "Beam Node ..."); sets PW_WINDOW
 #   pw_first_window [S]     the same for the first top-level window, before
 #                           it has a name (closing at the map)
 #   pw_caption, pw_size     the window's caption; its size as WIDTHxHEIGHT
@@ -53,7 +54,9 @@ PW_EXIT_SECONDS=
 PW_STARTED=()
 PW_NAME=${0##*/}
 
-# The demo's captions: at the start, and on every 100th drawn frame.
+# The demo's captions: at the start, and on every 100th drawn frame. A
+# script that runs another program sets these to that program's.
+PW_WINDOW_NAME='^Beam Node'
 PW_START_CAPTION='Beam Node - Irrlicht Engine'
 PW_FPS_CAPTION='^Irrlicht Engine \[OpenGL [^]]+\] FPS: (0|[1-9][0-9]*)$'
 PW_CLEAR_COLOUR='#0A0A64'
@@ -166,7 +169,7 @@ pw_find_window()
 {
 	local limit=${1:-15} found=$PW_TMP/window-id search
 	: >"$found"
-	timeout -k 1 "$limit" xdotool search --sync --name '^Beam Node' >"$found" 2>/dev/null &
+	timeout -k 1 "$limit" xdotool search --sync --name "$PW_WINDOW_NAME" >"$found" 2>/dev/null &
 	search=$!
 	while pw_alive "$search" && pw_alive; do
 		sleep 0.02

@@ -72,6 +72,20 @@ CRenderWindow::~CRenderWindow()
 
 scene::ISceneNode* CRenderWindow::setScene(const SBeamScene& scene)
 {
+	setCamera();
+	scene::ISceneManager* smgr = Device->getSceneManager();
+	scene::ISceneNode* beam = new scene::CBeamSceneNode(
+	    smgr->getRootSceneNode(), smgr, 1, scene.Start, scene.End, scene.Size);
+	beam->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+	beam->setMaterialTexture(0, Texture);
+	beam->setDebugDataVisible(scene.DebugData);
+	beam->drop();
+	// The root node holds the other reference.
+	return beam; // NOLINT(clang-analyzer-cplusplus.NewDelete)
+}
+
+void CRenderWindow::setCamera()
+{
 	scene::ISceneManager* smgr = Device->getSceneManager();
 	smgr->clear();
 
@@ -81,15 +95,6 @@ scene::ISceneNode* CRenderWindow::setScene(const SBeamScene& scene)
 	Camera->setAspectRatio(1.f);
 	Camera->setNearValue(CameraNear);
 	Camera->setFarValue(CameraFar);
-
-	scene::ISceneNode* beam = new scene::CBeamSceneNode(
-	    smgr->getRootSceneNode(), smgr, 1, scene.Start, scene.End, scene.Size);
-	beam->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
-	beam->setMaterialTexture(0, Texture);
-	beam->setDebugDataVisible(scene.DebugData);
-	beam->drop();
-	// The root node holds the other reference.
-	return beam; // NOLINT(clang-analyzer-cplusplus.NewDelete)
 }
 
 SImage CRenderWindow::drawFrame()

@@ -74,6 +74,12 @@ public:
 	/** Returns the beam node, owned by the scene. */
 	scene::ISceneNode* setScene(const SBeamScene& scene);
 
+	//! Clears the scene and sets up the fixed camera alone.
+	void setCamera();
+
+	//! The beam texture of every scene; null when it could not be loaded.
+	video::ITexture* texture() const { return Texture; }
+
 	//! Draws one frame of the current scene and returns the back buffer as drawn.
 	/** The pixels are read before the buffers are swapped. */
 	SImage drawFrame();
