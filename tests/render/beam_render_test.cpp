@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace beamrender;
@@ -19,12 +20,17 @@ CRenderWindow* Window = nullptr;
 class RenderEnvironment : public ::testing::Environment
 {
 public:
-	void SetUp() override { Window = CRenderWindow::create(); }
+	RenderEnvironment(u32 width, u32 height) : Width(width), Height(height) {}
+	void SetUp() override { Window = CRenderWindow::create(Width, Height); }
 	void TearDown() override
 	{
 		delete Window;
 		Window = nullptr;
 	}
+
+private:
+	u32 Width;
+	u32 Height;
 };
 
 constexpr u32 NoDebug = scene::EDS_OFF;
@@ -614,7 +620,7 @@ class BeamReferences : public BeamScenes
 TEST_P(BeamReferences, MatchesItsReferenceImage)
 {
 	const SBeamScene& scene = GetParam();
-	EXPECT_TRUE(matchesReference(Window->driver(), scene.Name, draw(scene)));
+	EXPECT_TRUE(matchesReference(Window->driver(), Window->referenceName(scene.Name), draw(scene)));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, BeamReferences, ::testing::ValuesIn(AllScenes), sceneName);
@@ -633,7 +639,8 @@ TEST_F(BeamRender, ReferenceComparisonCatchesAMissingOrShiftedThinBeam)
 	    missing.Mean, missing.PixelsDifferent);
 
 	// Moved up, at right angles to the beam as near as makes no difference.
-	const f32 pixelsPerUnit = 0.5f * FrameSize / (Thin.Start.Z * std::tan(core::PI / 6));
+	const f32 pixelsPerUnit =
+	    0.5f * static_cast<f32>(Window->height()) / Window->halfViewAt(Thin.Start.Z).Y;
 	for (const f32 pixels : {1.f, 2.f, -2.f})
 	{
 		SBeamScene shifted = Thin;
@@ -649,9 +656,24 @@ TEST_F(BeamRender, ReferenceComparisonCatchesAMissingOrShiftedThinBeam)
 
 } // namespace
 
+//! Runs every test in one window, 256 x 256 unless --window=WIDTHxHEIGHT says otherwise.
 int main(int argc, char** argv)
 {
 	::testing::InitGoogleTest(&argc, argv);
-	::testing::AddGlobalTestEnvironment(new RenderEnvironment);
+	u32 width = DefaultFrameSize;
+	u32 height = DefaultFrameSize;
+	constexpr char WindowOption[] = "--window=";
+	for (int i = 1; i < argc; ++i)
+	{
+		const bool isWindow = std::strncmp(argv[i], WindowOption, sizeof(WindowOption) - 1) == 0;
+		if (!isWindow || !parseWindowSize(argv[i] + sizeof(WindowOption) - 1, width, height))
+		{
+			std::fprintf(stderr, "%s: unknown argument %s (expected --window=WIDTHxHEIGHT)\n",
+			    argv[0], argv[i]);
+			return 2;
+		}
+	}
+	std::printf("window %u x %u\n", width, height);
+	::testing::AddGlobalTestEnvironment(new RenderEnvironment(width, height));
 	return RUN_ALL_TESTS();
 }
