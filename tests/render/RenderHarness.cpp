@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -20,7 +21,7 @@ namespace
 const core::vector3df CameraPosition(0, 0, 0);
 const core::vector3df CameraTarget(0, 0, 1);
 const core::vector3df CameraUp(0, 1, 0);
-const f32 CameraFieldOfView = core::PI / 3; // 60 degrees, vertically and horizontally
+const f32 CameraFieldOfView = core::PI / 3; // 60 degrees vertically
 constexpr f32 CameraNear = 1.f;
 constexpr f32 CameraFar = 1000.f;
 
@@ -39,13 +40,48 @@ u32 maskShift(unsigned long mask)
 	return shift;
 }
 
+//! Largest window side parseWindowSize accepts.
+constexpr u32 MaxWindowSide = 4096;
+
+//! Reads a positive whole number of at most MaxWindowSide from text, up to the
+//! first character that is no digit; returns the position after it, or null.
+const char* readSide(const char* text, u32& side)
+{
+	u32 value = 0;
+	const char* p = text;
+	for (; *p >= '0' && *p <= '9'; ++p)
+	{
+		value = value * 10 + static_cast<u32>(*p - '0');
+		if (value > MaxWindowSide)
+			return nullptr;
+	}
+	if (p == text || value == 0)
+		return nullptr;
+	side = value;
+	return p;
+}
+
 } // namespace
 
-CRenderWindow* CRenderWindow::create()
+bool parseWindowSize(const char* text, u32& width, u32& height)
+{
+	u32 w = 0, h = 0;
+	const char* p = text ? readSide(text, w) : nullptr;
+	if (!p || *p != 'x')
+		return false;
+	p = readSide(p + 1, h);
+	if (!p || *p != '\0')
+		return false;
+	width = w;
+	height = h;
+	return true;
+}
+
+CRenderWindow* CRenderWindow::create(u32 width, u32 height)
 {
 	SIrrlichtCreationParameters params;
 	params.DriverType = video::EDT_OPENGL;
-	params.WindowSize = core::dimension2d<u32>(FrameSize, FrameSize);
+	params.WindowSize = core::dimension2d<u32>(width, height);
 	params.Bits = 32;
 	params.Fullscreen = false;
 	params.Stencilbuffer = false;
@@ -55,12 +91,20 @@ CRenderWindow* CRenderWindow::create()
 	if (!device)
 		return nullptr;
 	device->getLogger()->setLogLevel(ELL_ERROR);
-	return new CRenderWindow(device);
+	return new CRenderWindow(device, width, height);
 }
 
-CRenderWindow::CRenderWindow(IrrlichtDevice* device) : Device(device)
+CRenderWindow::CRenderWindow(IrrlichtDevice* device, u32 width, u32 height)
+    : Device(device), Width(width), Height(height)
 {
 	Texture = driver()->getTexture(BEAM_TEXTURE_PATH);
+}
+
+std::string CRenderWindow::referenceName(const std::string& scene) const
+{
+	if (Width == DefaultFrameSize && Height == DefaultFrameSize)
+		return scene;
+	return scene + "-" + std::to_string(Width) + "x" + std::to_string(Height);
 }
 
 CRenderWindow::~CRenderWindow()
@@ -92,7 +136,7 @@ void CRenderWindow::setCamera()
 	Camera = smgr->addCameraSceneNode(nullptr, CameraPosition, CameraTarget, -1, true);
 	Camera->setUpVector(CameraUp);
 	Camera->setFOV(CameraFieldOfView);
-	Camera->setAspectRatio(1.f);
+	Camera->setAspectRatio(static_cast<f32>(Width) / static_cast<f32>(Height));
 	Camera->setNearValue(CameraNear);
 	Camera->setFarValue(CameraFar);
 }
@@ -105,18 +149,18 @@ SImage CRenderWindow::drawFrame()
 	Device->getSceneManager()->drawAll();
 
 	SImage image;
-	image.Width = FrameSize;
-	image.Height = FrameSize;
-	image.Rgb.resize(static_cast<size_t>(FrameSize) * FrameSize * 3);
+	image.Width = Width;
+	image.Height = Height;
+	image.Rgb.resize(static_cast<size_t>(Width) * Height * 3);
 	std::vector<u8> rows(image.Rgb.size());
 	glFinish();
 	glReadBuffer(GL_BACK);
 	glPixelStorei(GL_PACK_ALIGNMENT, 1);
-	glReadPixels(0, 0, static_cast<GLsizei>(FrameSize), static_cast<GLsizei>(FrameSize), GL_RGB,
+	glReadPixels(0, 0, static_cast<GLsizei>(Width), static_cast<GLsizei>(Height), GL_RGB,
 	    GL_UNSIGNED_BYTE, rows.data());
-	const size_t stride = static_cast<size_t>(FrameSize) * 3;
-	for (u32 y = 0; y < FrameSize; ++y) // OpenGL's rows run from the bottom up
-		std::memcpy(&image.Rgb[y * stride], &rows[(FrameSize - 1 - y) * stride], stride);
+	const size_t stride = static_cast<size_t>(Width) * 3;
+	for (u32 y = 0; y < Height; ++y) // OpenGL's rows run from the bottom up
+		std::memcpy(&image.Rgb[y * stride], &rows[(Height - 1 - y) * stride], stride);
 
 	drv->endScene();
 	return image;
@@ -131,17 +175,17 @@ SImage CRenderWindow::readWindow()
 	if (!display || !window)
 		return image;
 	XSync(display, False);
-	XImage* x = XGetImage(display, window, 0, 0, FrameSize, FrameSize, AllPlanes, ZPixmap);
+	XImage* x = XGetImage(display, window, 0, 0, Width, Height, AllPlanes, ZPixmap);
 	if (!x)
 		return image;
-	image.Width = FrameSize;
-	image.Height = FrameSize;
-	image.Rgb.resize(static_cast<size_t>(FrameSize) * FrameSize * 3);
+	image.Width = Width;
+	image.Height = Height;
+	image.Rgb.resize(static_cast<size_t>(Width) * Height * 3);
 	const u32 redShift = maskShift(x->red_mask);
 	const u32 greenShift = maskShift(x->green_mask);
 	const u32 blueShift = maskShift(x->blue_mask);
-	for (u32 y = 0; y < FrameSize; ++y)
-		for (u32 px = 0; px < FrameSize; ++px)
+	for (u32 y = 0; y < Height; ++y)
+		for (u32 px = 0; px < Width; ++px)
 		{
 			const unsigned long pixel = XGetPixel(x, static_cast<int>(px), static_cast<int>(y));
 			u8* out = image.at(px, y);
@@ -166,7 +210,15 @@ core::vector2df CRenderWindow::project(const core::vector3df& world) const
 		    proj[i] * eye[0] + proj[i + 4] * eye[1] + proj[i + 8] * eye[2] + proj[i + 12] * eye[3];
 	const f32 ndcX = clip[0] / clip[3];
 	const f32 ndcY = clip[1] / clip[3];
-	return core::vector2df((ndcX + 1.f) * 0.5f * FrameSize, (1.f - ndcY) * 0.5f * FrameSize);
+	return core::vector2df((ndcX + 1.f) * 0.5f * static_cast<f32>(Width),
+	    (1.f - ndcY) * 0.5f * static_cast<f32>(Height));
+}
+
+core::vector2df CRenderWindow::halfViewAt(f32 depth) const
+{
+	const f32 halfHeight = depth * std::tan(0.5f * CameraFieldOfView);
+	return core::vector2df(
+	    halfHeight * static_cast<f32>(Width) / static_cast<f32>(Height), halfHeight);
 }
 
 s32 CRenderWindow::redBits() const

@@ -15,8 +15,8 @@ namespace beamrender
 
 using namespace irr;
 
-//! Window size of every scene: square, so one pixel is as wide as it is high.
-constexpr u32 FrameSize = 256;
+//! Side of the default window: square, the size the plain references are drawn at.
+constexpr u32 DefaultFrameSize = 256;
 
 //! Clear colour of every frame (the demo's).
 const video::SColor ClearColour(0, 10, 10, 100);
@@ -57,18 +57,31 @@ inline void PrintTo(const SBeamScene& scene, std::ostream* out)
 	*out << scene.Name;
 }
 
+//! Reads a window size written as WIDTHxHEIGHT (such as 448x252).
+/** Returns false, leaving width and height as they are, unless the text is
+exactly two positive whole numbers of at most 4096 joined by an x. */
+bool parseWindowSize(const char* text, u32& width, u32& height);
+
 //! The OpenGL device shared by all tests: one window, created once.
+/** The camera's aspect ratio is the window's, so one pixel is as wide as it is
+high in every window shape. */
 class CRenderWindow
 {
 public:
-	//! Creates the window; null when no OpenGL device can be had.
-	static CRenderWindow* create();
+	//! Creates a window of the given size; null when no OpenGL device can be had.
+	static CRenderWindow* create(u32 width = DefaultFrameSize, u32 height = DefaultFrameSize);
 	~CRenderWindow();
 	CRenderWindow(const CRenderWindow&) = delete;
 	CRenderWindow& operator=(const CRenderWindow&) = delete;
 
 	IrrlichtDevice* device() const { return Device; }
 	video::IVideoDriver* driver() const { return Device->getVideoDriver(); }
+	u32 width() const { return Width; }
+	u32 height() const { return Height; }
+
+	//! Name of a scene's reference image in this window: the scene's name in
+	//! the default window, with "-WIDTHxHEIGHT" added in any other.
+	std::string referenceName(const std::string& scene) const;
 
 	//! Clears the scene and sets up the fixed camera and the given beam.
 	/** Returns the beam node, owned by the scene. */
@@ -90,13 +103,19 @@ public:
 	//! Window pixel (x to the right, y down, pixel centres at .5) of a world point.
 	core::vector2df project(const core::vector3df& world) const;
 
+	//! Half the width and half the height of what the fixed camera sees at a
+	//! depth (distance along its viewing direction), in world units.
+	core::vector2df halfViewAt(f32 depth) const;
+
 	//! Number of bits per colour channel of the window's frame buffer.
 	s32 redBits() const;
 
 private:
-	explicit CRenderWindow(IrrlichtDevice* device);
+	CRenderWindow(IrrlichtDevice* device, u32 width, u32 height);
 
 	IrrlichtDevice* Device;
+	u32 Width;
+	u32 Height;
 	video::ITexture* Texture = nullptr;
 	scene::ICameraSceneNode* Camera = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace beamrender;
@@ -19,12 +20,17 @@ CRenderWindow* Window = nullptr;
 class RenderEnvironment : public ::testing::Environment
 {
 public:
-	void SetUp() override { Window = CRenderWindow::create(); }
+	RenderEnvironment(u32 width, u32 height) : Width(width), Height(height) {}
+	void SetUp() override { Window = CRenderWindow::create(Width, Height); }
 	void TearDown() override
 	{
 		delete Window;
 		Window = nullptr;
 	}
+
+private:
+	u32 Width;
+	u32 Height;
 };
 
 constexpr u32 NoDebug = scene::EDS_OFF;
@@ -605,6 +611,364 @@ TEST_F(BeamRender, WireframeOverlayShowsTheTriangleEdges)
 }
 
 // ---------------------------------------------------------------------------
+// The strip across the beam in windows of every shape
+
+//! A beam through the middle of the window at one depth, at an angle on the screen.
+struct SScreenDirection
+{
+	const char* Name;
+	//! The beam's angle on the screen, anticlockwise from +x with y upwards.
+	f32 Degrees;
+};
+
+void PrintTo(const SScreenDirection& direction, std::ostream* out)
+{
+	*out << direction.Name;
+}
+
+// Each cap's diagonal from its lower right to its upper left corner runs
+// through the end, so the strip's end edge is measured where it keeps clear of
+// it: beams near 45 degrees are left out. 143.13 degrees (tan = -3/4) is where
+// turning the strip by the angle in normalised device coordinates would go
+// furthest wrong in a 16:9 window.
+constexpr SScreenDirection ScreenDirections[] = {{"at0", 0.f}, {"at20", 20.f}, {"at60", 60.f},
+    {"at90", 90.f}, {"at120", 120.f}, {"at135", 135.f}, {"at143", 143.13f}, {"at160", 160.f}};
+
+class StripDirections : public BeamRender, public ::testing::WithParamInterface<SScreenDirection>
+{
+};
+
+std::string directionName(const ::testing::TestParamInfo<SScreenDirection>& info)
+{
+	return info.param.Name;
+}
+
+//! Angle in degrees between two lines through the origin with the given
+//! directions, 0 to 90.
+f64 angleBetweenLines(f64 ax, f64 ay, f64 bx, f64 by)
+{
+	const f64 cross = std::fabs(ax * by - ay * bx);
+	const f64 dot = std::fabs(ax * bx + ay * by);
+	return std::atan2(cross, dot) * core::RADTODEG64;
+}
+
+TEST_P(StripDirections, StripEndsLieAtRightAnglesToTheBeamOnTheScreen)
+{
+	// The wireframe overlay draws the strip's end edges, p - R to p + R and
+	// e - R to e + R: their angle in pixels is the strip's turn as a person sees it.
+	constexpr f32 Depth = 20;
+	constexpr f32 HalfPixels = 28;          // half the thickness on the screen
+	constexpr f32 HalfLengthInHalves = 3.f; // the beam is six half thicknesses long
+	// The lines of single pixels fitted from 10 to 24 pixels off the end
+	// point come out within 0.12 degrees of a right angle under llvmpipe, in
+	// the square and the 16:9 window; 1 degree leaves room for another
+	// rasteriser, and a strip turned by the angle in device coordinates is 12
+	// to 16 degrees off in the 16:9 window (printed below).
+	constexpr f64 Tolerance = 1.0;
+
+	const f32 pixelsPerUnit =
+	    0.5f * static_cast<f32>(Window->height()) / Window->halfViewAt(Depth).Y;
+	const f32 radians = GetParam().Degrees * core::DEGTORAD;
+	const core::vector3df along(std::cos(radians), std::sin(radians), 0);
+	const core::vector3df middle(0, 0, Depth);
+	const f32 halfLength = HalfLengthInHalves * HalfPixels / pixelsPerUnit;
+	const SBeamScene scene = {"direction", middle - along * halfLength, middle + along * halfLength,
+	    2 * HalfPixels / pixelsPerUnit, scene::EDS_MESH_WIRE_OVERLAY};
+	const SImage frame = draw(scene);
+	const SProjectedBeam beam = projectBeam(scene);
+	ASSERT_NEAR(beam.HalfP, HalfPixels, 0.5f);
+
+	for (const core::vector2df& end : {beam.P, beam.E})
+	{
+		SCOPED_TRACE(end == beam.P ? "start" : "end");
+		// White pixels between 0.35 and 0.85 half thicknesses from the end:
+		// clear of the square's sides and of the strip's other edges; those
+		// near the cap's diagonal are left out. Their second moments about
+		// the end give the direction of the line through it.
+		const f32 inner = 0.35f * HalfPixels;
+		const f32 outer = 0.85f * HalfPixels;
+		f64 xx = 0, yy = 0, xy = 0;
+		u32 count = 0;
+		for (u32 y = 0; y < frame.Height; ++y)
+			for (u32 x = 0; x < frame.Width; ++x)
+			{
+				const core::vector2df q = pixelCentre(x, y) - end;
+				const f32 r = q.getLength();
+				if (r < inner || r > outer || !frame.hasColour(x, y, 255, 255, 255))
+					continue;
+				if (std::fabs(q.X - q.Y) < 3 * std::sqrt(2.f))
+					continue; // within 3 pixels of the cap's diagonal
+				xx += q.X * q.X;
+				yy += q.Y * q.Y;
+				xy += q.X * q.Y;
+				++count;
+			}
+		ASSERT_GE(count, 12u) << "no end edge of the strip through the end point";
+		const f64 edge = 0.5 * std::atan2(2 * xy, xx - yy);
+		const f64 offRightAngle =
+		    90.0 - angleBetweenLines(std::cos(edge), std::sin(edge), beam.Along.X, beam.Along.Y);
+		EXPECT_LT(offRightAngle, Tolerance) << "the strip's end edge is off a right angle";
+
+		// Turning the strip by the beam's angle in normalised device
+		// coordinates, which stretch x by 2 / width and y by 2 / height,
+		// would put the edge at right angles to that direction instead.
+		const f64 oldRule = angleBetweenLines(beam.Along.X, beam.Along.Y,
+		    beam.Along.X / static_cast<f32>(Window->width()),
+		    beam.Along.Y / static_cast<f32>(Window->height()));
+		std::printf("%s %s: end edge %.2f degrees off a right angle (%u pixels); turning by the "
+		            "angle in device coordinates would give %.2f\n",
+		    GetParam().Name, end == beam.P ? "start" : "end", offRightAngle, count, oldRule);
+		// In a window far from square, every direction away from the axes
+		// shows that fault clearly beyond the tolerance.
+		const f32 aspect = static_cast<f32>(Window->width()) / static_cast<f32>(Window->height());
+		const bool wellOffSquare = aspect > 1.25f || aspect < 0.8f;
+		if (wellOffSquare && std::fabs(std::sin(2 * radians)) > 0.5f)
+		{
+			EXPECT_GT(oldRule, 4 * Tolerance);
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AcrossTheScreen, StripDirections, ::testing::ValuesIn(ScreenDirections), directionName);
+
+// ---------------------------------------------------------------------------
+// A thick beam sliding out of the view
+
+//! A beam 30 units thick sliding out of the view in steps, from just touching
+//! a side of the window to just gone.
+struct SSlide
+{
+	const char* Name;
+	//! Unit vector in the camera's x-y plane pointing out across that side.
+	core::vector2df Outward;
+	//! Whether the beam runs from behind the camera into the distance beside
+	//! the left side, instead of lying at one depth along the side.
+	bool FromBehind;
+};
+
+void PrintTo(const SSlide& slide, std::ostream* out)
+{
+	*out << slide.Name;
+}
+
+const SSlide Slides[] = {{"left", core::vector2df(-1, 0), false},
+    {"right", core::vector2df(1, 0), false}, {"bottom", core::vector2df(0, -1), false},
+    {"top", core::vector2df(0, 1), false}, {"leftFromBehind", core::vector2df(-1, 0), true}};
+
+std::string slideName(const ::testing::TestParamInfo<SSlide>& info)
+{
+	return info.param.Name;
+}
+
+//! Where the beam of a slide is at each step.
+class CSlidePlan
+{
+public:
+	static constexpr f32 Thickness = 30;
+	static constexpr u32 Steps = 16;
+
+	explicit CSlidePlan(const SSlide& slide) : Slide(slide)
+	{
+		const f32 half = 0.5f * Thickness;
+		if (slide.FromBehind)
+		{
+			// The beam runs in a plane parallel to the view's left side, the
+			// offset outside it; it starts 30 units behind the camera and ends
+			// past the window's top. On the screen the axis's distance outside
+			// the side and the band's width both shrink with depth in the same
+			// proportion, so the part of the band in view is a wedge from the
+			// window's top to its bottom that narrows in proportion as the
+			// offset grows; the axis misses the view once the offset is positive.
+			// Near the camera the beam is far below the window.
+			First = -half;
+			Last = half;
+			LineGone = 0;
+			return;
+		}
+		// A beam at depth 60 (its band is over 40 percent of the window's
+		// height wide) nearly along the side, reaching past the window's other
+		// two sides by twice its thickness, so that its caps stay out of view.
+		const core::vector2df halfView = Window->halfViewAt(FlatDepth);
+		Outward.set(slide.Outward.X, slide.Outward.Y, 0);
+		const core::vector3df alongSide(-slide.Outward.Y, slide.Outward.X, 0);
+		const f32 edge =
+		    std::fabs(slide.Outward.X) * halfView.X + std::fabs(slide.Outward.Y) * halfView.Y;
+		const f32 sideHalf =
+		    std::fabs(slide.Outward.Y) * halfView.X + std::fabs(slide.Outward.X) * halfView.Y;
+		// It leans out by the angle whose tangent moves its axis by a third of
+		// the band's width from one end of the side to the other.
+		const f32 lean = half / (3 * sideHalf);
+		const f32 cosLean = 1 / std::sqrt(1 + lean * lean);
+		Along = (alongSide + Outward * lean) * cosLean;
+		HalfLength = (sideHalf + 2 * Thickness) / cosLean;
+		const f32 bandAcross = Thickness / cosLean;
+		const f32 spread = 2 * sideHalf * lean;
+		First = edge - 0.5f * (bandAcross + spread);
+		Last = edge + 0.5f * (bandAcross + spread);
+		LineGone = edge + sideHalf * lean;
+	}
+
+	//! How far out the beam is at step i: its axis's distance outwards from the
+	//! middle of the window, at depth 60; or, from behind, from the left side.
+	f32 offset(u32 i) const { return First + (Last - First) * static_cast<f32>(i) / Steps; }
+
+	SBeamScene scene(u32 i, u32 debugData) const
+	{
+		const f32 out = offset(i);
+		if (Slide.FromBehind)
+		{
+			const core::vector2df slope = Window->halfViewAt(1); // of the sides, per unit of depth
+			const auto at = [out, &slope](f32 depth)
+			{
+				return core::vector3df(
+				    -slope.X * depth - out, BehindRise * slope.Y * depth + BehindDrop, depth);
+			};
+			return {"slide", at(BehindStart), at(BehindEnd), Thickness, debugData};
+		}
+		const core::vector3df middle = Outward * out + core::vector3df(0, 0, FlatDepth);
+		return {"slide", middle - Along * HalfLength, middle + Along * HalfLength, Thickness,
+		    debugData};
+	}
+
+	//! Whether the beam's axis misses the view at step i.
+	bool lineGone(u32 i) const { return offset(i) > LineGone; }
+
+private:
+	static constexpr f32 FlatDepth = 60;
+	//! From behind: depths of the ends, and the axis's height at depth z,
+	//! BehindRise times the top's height plus BehindDrop. The axis meets the
+	//! window's top at depth 208 and its bottom at depth 42.
+	static constexpr f32 BehindStart = -30;
+	static constexpr f32 BehindEnd = 400;
+	static constexpr f32 BehindRise = 1.5f;
+	static constexpr f32 BehindDrop = -60;
+
+	SSlide Slide;
+	core::vector3df Outward;
+	core::vector3df Along;
+	f32 HalfLength = 0;
+	f32 First = 0;
+	f32 Last = 0;
+	f32 LineGone = 0;
+};
+
+class BeamSlides : public BeamRender, public ::testing::WithParamInterface<SSlide>
+{
+};
+
+u32 countLit(const SImage& image)
+{
+	u32 count = 0;
+	for (u32 y = 0; y < image.Height; ++y)
+		for (u32 x = 0; x < image.Width; ++x)
+			count += image.isClear(x, y) ? 0 : 1;
+	return count;
+}
+
+//! Checks the strip's long sides, p - R to e - R and p + R to e + R, in a
+//! frame drawn with the wireframe overlay: every point of them that lands
+//! inside the window, off its border, is white. R is worked out as a strip at
+//! right angles to the beam on the screen has it: half the thickness long, at
+//! right angles to the view and, on the screen, to the beam's part in front
+//! of the camera. Returns the number of points looked at. A strip turned 20
+//! degrees away from that already moves its sides off the white lines; the
+//! check is there for a strip that turns to lie along the beam.
+u32 checkStripSides(const SImage& frame, const SBeamScene& scene, u32& missing)
+{
+	constexpr f32 FrontDepth = 10; // well in front of the near plane at 1
+	core::vector3df front = scene.Start;
+	if (front.Z < FrontDepth)
+		front += (scene.End - scene.Start) * ((FrontDepth - front.Z) / (scene.End.Z - front.Z));
+	core::vector2df onScreen = Window->project(scene.End) - Window->project(front);
+	onScreen.normalize();
+	// A direction (x, y) in pixels, y downwards, is (x, -y, 0) in the camera's
+	// plane; (y, x, 0) lies at right angles to it.
+	const core::vector3df r = core::vector3df(onScreen.Y, onScreen.X, 0) * (0.5f * scene.Size);
+
+	constexpr u32 Samples = 4000;
+	constexpr f32 Border = 2;
+	u32 looked = 0;
+	missing = 0;
+	for (const f32 sign : {-1.f, 1.f})
+		for (u32 i = 0; i <= Samples; ++i)
+		{
+			const f32 t = static_cast<f32>(i) / Samples;
+			const core::vector3df q = scene.Start + r * sign + (scene.End - scene.Start) * t;
+			if (q.Z < 1.5f)
+				continue; // behind the near plane
+			const core::vector2df at = Window->project(q);
+			if (at.X < Border || at.Y < Border || at.X > static_cast<f32>(frame.Width) - Border ||
+			    at.Y > static_cast<f32>(frame.Height) - Border)
+				continue;
+			++looked;
+			missing += colourNear(frame, at, 255, 255, 255) ? 0 : 1;
+		}
+	return looked;
+}
+
+TEST_P(BeamSlides, LitAreaShrinksSmoothlyAsTheBeamLeavesTheView)
+{
+	const CSlidePlan plan(GetParam());
+	std::vector<u32> lit;
+	u32 firstGone = CSlidePlan::Steps + 1;
+	for (u32 i = 0; i <= CSlidePlan::Steps; ++i)
+	{
+		lit.push_back(countLit(draw(plan.scene(i, NoDebug))));
+		if (plan.lineGone(i) && firstGone > CSlidePlan::Steps)
+			firstGone = i;
+
+		// The band lies across the beam at every step, also once its axis
+		// has left the view and its direction comes from the beam beyond.
+		SCOPED_TRACE(i);
+		const SBeamScene wired = plan.scene(i, scene::EDS_MESH_WIRE_OVERLAY);
+		u32 missing = 0;
+		const u32 looked = checkStripSides(draw(wired), wired, missing);
+		EXPECT_EQ(missing, 0u) << "of " << looked << " points of the strip's sides in view";
+		if (i == firstGone)
+		{
+			EXPECT_GT(looked, 30u) << "the strip's inner side is not in view";
+		}
+	}
+	ASSERT_LT(firstGone, CSlidePlan::Steps);
+	ASSERT_GT(lit.front(), 0u);
+	EXPECT_EQ(lit.back(), 0u) << "the beam is out of the view at the last step";
+
+	std::vector<s64> steps;
+	for (u32 i = 1; i < lit.size(); ++i)
+		steps.push_back(static_cast<s64>(lit[i - 1]) - static_cast<s64>(lit[i]));
+	std::vector<s64> sorted = steps;
+	std::sort(sorted.begin(), sorted.end());
+	const f64 median =
+	    0.5 * static_cast<f64>(sorted[(sorted.size() - 1) / 2] + sorted[sorted.size() / 2]);
+	std::printf("%s, lit pixels by step (| where the axis has left the view):", GetParam().Name);
+	for (u32 i = 0; i < lit.size(); ++i)
+		std::printf(" %s%u", i == firstGone ? "|" : "", lit[i]);
+	std::printf("\n  changes:");
+	for (const s64 step : steps)
+		std::printf(" %lld", static_cast<long long>(step));
+	std::printf("\n  median change %.1f; largest %.3f of it; lit after the axis left %.3f of it\n",
+	    median, static_cast<f64>(sorted.back()) / median, lit[firstGone] / median);
+
+	// Measured under llvmpipe, in the square and the 16:9 window alike, the
+	// largest change is 1.06 to 1.09 times the median: the band's lit width
+	// times the rows it spans, smaller only at the first and last steps,
+	// where the band's soft edge and its lean bring it in. 1.6 leaves room
+	// for another rasteriser. A strip that turned to lie along the beam when
+	// its axis left the view would drop the whole band left in view in one
+	// step: 4.2 medians (6.4 from behind), which the last check keeps above
+	// twice the limit.
+	constexpr f64 Limit = 1.6;
+	ASSERT_GT(median, 0);
+	EXPECT_GE(sorted.front(), 0) << "the lit area grew while the beam moved out";
+	EXPECT_LE(static_cast<f64>(sorted.back()), Limit * median) << "the lit area jumped";
+	EXPECT_GT(lit[firstGone], 2 * Limit * median)
+	    << "too little of the band left in view when the axis leaves for a jump to show";
+}
+
+INSTANTIATE_TEST_SUITE_P(AcrossEachSide, BeamSlides, ::testing::ValuesIn(Slides), slideName);
+
+// ---------------------------------------------------------------------------
 // Reference images
 
 class BeamReferences : public BeamScenes
@@ -614,7 +978,7 @@ class BeamReferences : public BeamScenes
 TEST_P(BeamReferences, MatchesItsReferenceImage)
 {
 	const SBeamScene& scene = GetParam();
-	EXPECT_TRUE(matchesReference(Window->driver(), scene.Name, draw(scene)));
+	EXPECT_TRUE(matchesReference(Window->driver(), Window->referenceName(scene.Name), draw(scene)));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, BeamReferences, ::testing::ValuesIn(AllScenes), sceneName);
@@ -633,7 +997,8 @@ TEST_F(BeamRender, ReferenceComparisonCatchesAMissingOrShiftedThinBeam)
 	    missing.Mean, missing.PixelsDifferent);
 
 	// Moved up, at right angles to the beam as near as makes no difference.
-	const f32 pixelsPerUnit = 0.5f * FrameSize / (Thin.Start.Z * std::tan(core::PI / 6));
+	const f32 pixelsPerUnit =
+	    0.5f * static_cast<f32>(Window->height()) / Window->halfViewAt(Thin.Start.Z).Y;
 	for (const f32 pixels : {1.f, 2.f, -2.f})
 	{
 		SBeamScene shifted = Thin;
@@ -649,9 +1014,24 @@ TEST_F(BeamRender, ReferenceComparisonCatchesAMissingOrShiftedThinBeam)
 
 } // namespace
 
+//! Runs every test in one window, 256 x 256 unless --window=WIDTHxHEIGHT says otherwise.
 int main(int argc, char** argv)
 {
 	::testing::InitGoogleTest(&argc, argv);
-	::testing::AddGlobalTestEnvironment(new RenderEnvironment);
+	u32 width = DefaultFrameSize;
+	u32 height = DefaultFrameSize;
+	constexpr char WindowOption[] = "--window=";
+	for (int i = 1; i < argc; ++i)
+	{
+		const bool isWindow = std::strncmp(argv[i], WindowOption, sizeof(WindowOption) - 1) == 0;
+		if (!isWindow || !parseWindowSize(argv[i] + sizeof(WindowOption) - 1, width, height))
+		{
+			std::fprintf(stderr, "%s: unknown argument %s (expected --window=WIDTHxHEIGHT)\n",
+			    argv[0], argv[i]);
+			return 2;
+		}
+	}
+	std::printf("window %u x %u\n", width, height);
+	::testing::AddGlobalTestEnvironment(new RenderEnvironment(width, height));
 	return RUN_ALL_TESTS();
 }
