@@ -100,6 +100,24 @@ bool clipToPlanes(const core::plane3df* first, const core::plane3df* last, core:
 	return crossed;
 }
 
+//! Whether both a and b lie within the clipping tolerance of every plane,
+//! so that clipping would move neither.
+/** The distances are those clipToPlanes works out, term for term; the test
+is the same as its, only without the branches. */
+bool insideAllPlanes(
+    const SBeamView::SPlaneRows& rows, const core::vector3df& a, const core::vector3df& b)
+{
+	u32 outside = 0;
+	for (u32 i = 0; i < 8; ++i)
+	{
+		const f32 aDistance = (rows.X[i] * a.X + rows.Y[i] * a.Y + rows.Z[i] * a.Z) + rows.D[i];
+		const f32 bDistance = (rows.X[i] * b.X + rows.Y[i] * b.Y + rows.Z[i] * b.Z) + rows.D[i];
+		outside |= static_cast<u32>(aDistance > ClipTolerance) |
+		           static_cast<u32>(bDistance > ClipTolerance);
+	}
+	return outside == 0;
+}
+
 //! Ends, thickness and the sums of the corners stay below this magnitude
 //! when every end component and the thickness do: each corner adds at most
 //! twice the thickness to an end.
@@ -150,20 +168,58 @@ void applyToColumn(const f32* m, f32 x, f32 y, f32 z, f32 w, f32* out)
 		out[i] = column[i];
 }
 
-//! m = left times right: m[i + 4j] = sum over n of left[i + 4n] * right[n + 4j].
-void multiply(const core::matrix4& left, const core::matrix4& right, core::matrix4& m)
+//! The homogeneous point projection * view * (p, 1).
+void project(const core::matrix4& projection, const core::matrix4& view, const core::vector3df& p,
+    f32* out)
 {
-	const f32* r = right.pointer();
-	f32 product[16];
-	for (u32 j = 0; j < 4; ++j)
-		applyToColumn(
-		    left.pointer(), r[4 * j], r[4 * j + 1], r[4 * j + 2], r[4 * j + 3], product + 4 * j);
-	m.setM(product);
+	f32 eye[4];
+	applyToColumn(view.pointer(), p.X, p.Y, p.Z, 1.f, eye);
+	applyToColumn(projection.pointer(), eye[0], eye[1], eye[2], eye[3], out);
 }
 
-} // end anonymous namespace
 
-bool buildCameraFrame(const core::vector3df& position, const core::vector3df& target,
+inline core::vector2df screenDirection(const core::matrix4& projection, const core::matrix4& view,
+    const core::vector3df& a, const core::vector3df& b)
+{
+	f32 ha[4];
+	f32 hb[4];
+	project(projection, view, a, ha);
+	project(projection, view, b, hb);
+	const f32 fa = ha[3] == 0.f ? 1.f : 1.f / ha[3];
+	const f32 fb = hb[3] == 0.f ? 1.f : 1.f / hb[3];
+	return core::vector2df(hb[0] * fb - ha[0] * fa, hb[1] * fb - ha[1] * fa);
+}
+
+inline core::vector3df stripDirection(const SBeamView& view, const core::vector2df& d)
+{
+	// The clockwise angle phi of d has cos(phi) = d.x / |d| and
+	// sin(phi) = -d.y / |d|; Down turns by it about the reversed view.
+	f32 cosPhi;
+	f32 sinPhi;
+	const f32 lengthSq = d.X * d.X + d.Y * d.Y;
+	if (lengthSq > MinSquare && lengthSq < MaxSquare)
+	{
+		// The usual case, well inside the range of 32-bit floats.
+		const f32 inverse = 1.f / std::sqrt(lengthSq);
+		cosPhi = d.X * inverse;
+		sinPhi = -d.Y * inverse;
+	}
+	else
+	{
+		// Tiny, huge, zero or not finite: in double precision.
+		const f64 length = std::sqrt(static_cast<f64>(d.X) * d.X + static_cast<f64>(d.Y) * d.Y);
+		if (!(length > 0.0) || std::isinf(length))
+			return view.Frame.Down;
+		cosPhi = static_cast<f32>(d.X / length);
+		sinPhi = static_cast<f32>(-d.Y / length);
+	}
+	// Down x View is -Side: Down is Side x View, and Side is a unit vector
+	// at right angles to the unit View.
+	return view.Frame.Down * cosPhi - view.Frame.Side * sinPhi;
+}
+
+
+inline bool makeCameraFrame(const core::vector3df& position, const core::vector3df& target,
     const core::vector3df& up, SCameraFrame& frame)
 {
 	core::vector3df view = target - position;
@@ -215,22 +271,23 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
 	return true;
 }
 
-bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport, SBeamView& view)
+inline bool makeBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
+    SBeamView& view, bool manyBeams)
 {
-	if (!buildCameraFrame(
+	if (!makeCameraFrame(
 	        camera.getAbsolutePosition(), camera.getTarget(), camera.getUpVector(), view.Frame))
 		return false;
-	view.DownCrossView = view.Frame.Down.crossProduct(view.Frame.View);
-	multiply(camera.getProjectionMatrix(), camera.getViewMatrix(), view.ViewProjection);
+	view.Projection = &camera.getProjectionMatrix();
+	view.View = &camera.getViewMatrix();
 	const s32 width = viewport.getWidth();
 	const s32 height = viewport.getHeight();
 	view.PixelAspect =
 	    width > 0 && height > 0 ? static_cast<f32>(width) / static_cast<f32>(height) : 1.f;
-	view.Frustum = camera.getViewFrustum();
+	view.setFrustum(camera.getViewFrustum(), manyBeams);
 	return true;
 }
 
-bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
+inline bool makeBeamVertices(const SBeamView& view, const core::vector3df& start,
     const core::vector3df& end, f32 size, video::S3DVertex* vertices)
 {
 	// Half a thickness to the right and downwards. The side offset carries the
@@ -243,11 +300,11 @@ bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
 	// The beam's direction on the screen, from the part of it in view, in pixels.
 	core::vector3df a = start;
 	core::vector3df b = end;
-	if (view.Frustum)
+	if (view.Frustum && !(view.HasPlaneRows && insideAllPlanes(view.PlaneRows, a, b)))
 		clipLineToFrustum(*view.Frustum, a, b);
-	core::vector2df d = getScreenDirection(view.ViewProjection, a, b);
+	core::vector2df d = screenDirection(*view.Projection, *view.View, a, b);
 	d.X *= view.PixelAspect;
-	const core::vector3df r = getStripDirection(view, d) * reach;
+	const core::vector3df r = stripDirection(view, d) * reach;
 
 	if (isSafe(start) && isSafe(end) && reach < SafeMagnitude)
 	{
@@ -270,6 +327,52 @@ bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
 	for (u32 i = 0; i < BeamVertexCount; ++i)
 		vertices[i].Normal = normal;
 	return true;
+}
+
+} // end anonymous namespace
+
+bool buildCameraFrame(const core::vector3df& position, const core::vector3df& target,
+    const core::vector3df& up, SCameraFrame& frame)
+{
+	return makeCameraFrame(position, target, up, frame);
+}
+
+bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
+    SBeamView& view, bool manyBeams)
+{
+	return makeBeamView(camera, viewport, view, manyBeams);
+}
+
+void SBeamView::setFrustum(const SViewFrustum* frustum, bool withPlaneRows)
+{
+	Frustum = frustum;
+	HasPlaneRows = frustum && withPlaneRows;
+	if (!HasPlaneRows)
+		return;
+	for (u32 i = 0; i < 8; ++i)
+	{
+		// The two spare rows are the plane 0 * p - 1 = 0: every point lies inside it.
+		const bool spare = i >= SViewFrustum::VF_PLANE_COUNT;
+		const core::plane3df& plane = frustum->planes[spare ? 0 : i];
+		PlaneRows.X[i] = spare ? 0.f : plane.Normal.X;
+		PlaneRows.Y[i] = spare ? 0.f : plane.Normal.Y;
+		PlaneRows.Z[i] = spare ? 0.f : plane.Normal.Z;
+		PlaneRows.D[i] = spare ? -1.f : plane.D;
+	}
+}
+
+bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
+    const core::vector3df& end, f32 size, video::S3DVertex* vertices)
+{
+	return makeBeamVertices(view, start, end, size, vertices);
+}
+
+bool buildBeam(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
+    const core::vector3df& start, const core::vector3df& end, f32 size, video::S3DVertex* vertices)
+{
+	SBeamView view;
+	return makeBeamView(camera, viewport, view, false) &&
+	       makeBeamVertices(view, start, end, size, vertices);
 }
 
 bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b)
@@ -316,42 +419,15 @@ f64 getDirectionAngle(f32 x, f32 y)
 	return y < 0.f ? 90.0 - g : 270.0 - g;
 }
 
-core::vector2df getScreenDirection(
-    const core::matrix4& viewProjection, const core::vector3df& a, const core::vector3df& b)
+core::vector2df getScreenDirection(const core::matrix4& projection, const core::matrix4& view,
+    const core::vector3df& a, const core::vector3df& b)
 {
-	f32 ha[4];
-	f32 hb[4];
-	applyToColumn(viewProjection.pointer(), a.X, a.Y, a.Z, 1.f, ha);
-	applyToColumn(viewProjection.pointer(), b.X, b.Y, b.Z, 1.f, hb);
-	const f32 fa = ha[3] == 0.f ? 1.f : 1.f / ha[3];
-	const f32 fb = hb[3] == 0.f ? 1.f : 1.f / hb[3];
-	return core::vector2df(hb[0] * fb - ha[0] * fa, hb[1] * fb - ha[1] * fa);
+	return screenDirection(projection, view, a, b);
 }
 
 core::vector3df getStripDirection(const SBeamView& view, const core::vector2df& d)
 {
-	// The clockwise angle phi of d has cos(phi) = d.x / |d| and
-	// sin(phi) = -d.y / |d|; Down turns by it about the reversed view.
-	f32 cosPhi;
-	f32 sinPhi;
-	const f32 lengthSq = d.X * d.X + d.Y * d.Y;
-	if (lengthSq > MinSquare && lengthSq < MaxSquare)
-	{
-		// The usual case, well inside the range of 32-bit floats.
-		const f32 inverse = 1.f / std::sqrt(lengthSq);
-		cosPhi = d.X * inverse;
-		sinPhi = -d.Y * inverse;
-	}
-	else
-	{
-		// Tiny, huge, zero or not finite: in double precision.
-		const f64 length = std::sqrt(static_cast<f64>(d.X) * d.X + static_cast<f64>(d.Y) * d.Y);
-		if (!(length > 0.0) || std::isinf(length))
-			return view.Frame.Down;
-		cosPhi = static_cast<f32>(d.X / length);
-		sinPhi = static_cast<f32>(-d.Y / length);
-	}
-	return view.Frame.Down * cosPhi + view.DownCrossView * sinPhi;
+	return stripDirection(view, d);
 }
 
 } // end namespace beam

@@ -53,22 +53,38 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
 struct SBeamView
 {
 	SCameraFrame Frame;
-	//! Down x View: with Down, the plane in which the strip offset turns.
-	core::vector3df DownCrossView;
-	//! The camera's projection times its view matrix.
-	core::matrix4 ViewProjection{core::matrix4::EM4CONST_NOTHING};
+	//! The camera's projection and view matrices.
+	const core::matrix4* Projection = nullptr;
+	const core::matrix4* View = nullptr;
 	//! Width over height of the viewport: a difference of normalised x times
 	//! this, beside the difference of y, is a direction in pixels.
 	f32 PixelAspect = 1.f;
-	//! The camera's view frustum; null draws the beam unclipped.
+	//! The camera's view frustum; null draws the beam unclipped. Set it with
+	//! setFrustum.
 	const SViewFrustum* Frustum = nullptr;
+	//! The frustum's six planes side by side, a row for each part of them,
+	//! and two planes that hold every point: with them, both ends of a beam
+	//! are tested against all planes in one loop that the compiler can
+	//! vectorise, and a beam wholly in view skips clipping. Filling them
+	//! (left unset unless HasPlaneRows)
+	//! costs more than clipping one beam, so only views for many beams do.
+	struct SPlaneRows
+	{
+		f32 X[8], Y[8], Z[8], D[8];
+	} PlaneRows;
+	bool HasPlaneRows = false;
+
+	//! Sets Frustum, and PlaneRows when withPlaneRows is true.
+	void setFrustum(const SViewFrustum* frustum, bool withPlaneRows);
 };
 
 //! Reads the camera and the viewport for a frame of beams.
 /** Returns false when the camera has no frame (see buildCameraFrame): no
-beam can face it this frame. An empty viewport counts as square. */
-bool buildBeamView(
-    const ICameraSceneNode& camera, const core::rect<s32>& viewport, SBeamView& view);
+beam can face it this frame. An empty viewport counts as square. manyBeams
+fills the plane rows (see SBeamView::PlaneRows); the vertices are the same
+either way. */
+bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
+    SBeamView& view, bool manyBeams = false);
 
 //! Writes the positions and normals of one beam's twelve vertices.
 /** start and end are the beam's ends in world coordinates, size its thickness
@@ -77,6 +93,11 @@ finite (ends or thickness so large that their sums overflow). Colours and
 texture coordinates are left as they are. */
 bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
     const core::vector3df& end, f32 size, video::S3DVertex* vertices);
+
+//! buildBeamView and buildBeamVertices in one, for a single beam.
+/** Returns false, writing nothing, when either does. */
+bool buildBeam(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
+    const core::vector3df& start, const core::vector3df& end, f32 size, video::S3DVertex* vertices);
 
 //! Finds the part of the segment a-b that the screen direction comes from.
 /** Each end that lies more than 1e-6 outside a plane of the frustum (far, near,
@@ -94,10 +115,10 @@ bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::ve
 f64 getDirectionAngle(f32 x, f32 y);
 
 //! Direction from a to b on the screen, in normalised device coordinates.
-/** viewProjection is the camera's projection times its view matrix; a
+/** Each end goes through the view matrix, then the projection; a
 homogeneous w of exactly 0 is taken as 1. */
-core::vector2df getScreenDirection(
-    const core::matrix4& viewProjection, const core::vector3df& a, const core::vector3df& b);
+core::vector2df getScreenDirection(const core::matrix4& projection, const core::matrix4& view,
+    const core::vector3df& a, const core::vector3df& b);
 
 //! Unit offset of the body strip: Down turned clockwise on the screen by the
 //! angle of d, a direction in pixels.

@@ -53,12 +53,9 @@ void CBeamSceneNode::render()
 	// The caps face the camera and the strip lies across the beam as the
 	// viewport shows it; nothing is drawn when the camera has no frame or a
 	// result would not be finite.
-	beam::SBeamView view;
-	if (!beam::buildBeamView(*camera, driver->getViewPort(), view))
-		return;
 	core::vector3df end;
 	AbsoluteTransformation.transformVect(end, EndPosition);
-	if (!beam::buildBeamVertices(view, getAbsolutePosition(), end, Size, Vertices))
+	if (!beam::buildBeam(*camera, driver->getViewPort(), getAbsolutePosition(), end, Size, Vertices))
 		return;
 
 	if (DebugDataVisible & EDS_BBOX)

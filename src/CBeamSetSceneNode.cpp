@@ -137,7 +137,7 @@ void CBeamSetSceneNode::render()
 		return;
 
 	beam::SBeamView view;
-	if (!beam::buildBeamView(*camera, driver->getViewPort(), view))
+	if (!beam::buildBeamView(*camera, driver->getViewPort(), view, true))
 		return;
 	const core::vector3df eye = camera->getAbsolutePosition();
 	const core::vector3df normal = -view.Frame.View;
