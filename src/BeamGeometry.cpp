@@ -169,15 +169,21 @@ void applyToColumn(const f32* m, f32 x, f32 y, f32 z, f32 w, f32* out)
 }
 
 //! The homogeneous point projection * view * (p, 1).
-void project(const core::matrix4& projection, const core::matrix4& view, const core::vector3df& p,
-    f32* out)
+void project(
+    const core::matrix4& projection, const core::matrix4& view, const core::vector3df& p, f32* out)
 {
 	f32 eye[4];
 	applyToColumn(view.pointer(), p.X, p.Y, p.Z, 1.f, eye);
 	applyToColumn(projection.pointer(), eye[0], eye[1], eye[2], eye[3], out);
 }
 
+// The work of the public functions of the same purpose below, which only
+// call these: internal and inline, so that the compiler may build a single
+// beam's view and vertices in one piece (buildBeam) with the view's values in
+// registers rather than written out and read back (bench/beam_render_bench:
+// 153 ns a render before, 142 after).
 
+//! See getScreenDirection.
 inline core::vector2df screenDirection(const core::matrix4& projection, const core::matrix4& view,
     const core::vector3df& a, const core::vector3df& b)
 {
@@ -190,6 +196,7 @@ inline core::vector2df screenDirection(const core::matrix4& projection, const co
 	return core::vector2df(hb[0] * fb - ha[0] * fa, hb[1] * fb - ha[1] * fa);
 }
 
+//! See getStripDirection.
 inline core::vector3df stripDirection(const SBeamView& view, const core::vector2df& d)
 {
 	// The clockwise angle phi of d has cos(phi) = d.x / |d| and
@@ -218,7 +225,7 @@ inline core::vector3df stripDirection(const SBeamView& view, const core::vector2
 	return view.Frame.Down * cosPhi - view.Frame.Side * sinPhi;
 }
 
-
+//! See buildCameraFrame.
 inline bool makeCameraFrame(const core::vector3df& position, const core::vector3df& target,
     const core::vector3df& up, SCameraFrame& frame)
 {
@@ -271,6 +278,7 @@ inline bool makeCameraFrame(const core::vector3df& position, const core::vector3
 	return true;
 }
 
+//! See buildBeamView.
 inline bool makeBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
     SBeamView& view, bool manyBeams)
 {
@@ -287,6 +295,7 @@ inline bool makeBeamView(const ICameraSceneNode& camera, const core::rect<s32>& 
 	return true;
 }
 
+//! See buildBeamVertices.
 inline bool makeBeamVertices(const SBeamView& view, const core::vector3df& start,
     const core::vector3df& end, f32 size, video::S3DVertex* vertices)
 {
@@ -337,8 +346,8 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
 	return makeCameraFrame(position, target, up, frame);
 }
 
-bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
-    SBeamView& view, bool manyBeams)
+bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport, SBeamView& view,
+    bool manyBeams)
 {
 	return makeBeamView(camera, viewport, view, manyBeams);
 }

@@ -83,8 +83,8 @@ struct SBeamView
 beam can face it this frame. An empty viewport counts as square. manyBeams
 fills the plane rows (see SBeamView::PlaneRows); the vertices are the same
 either way. */
-bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
-    SBeamView& view, bool manyBeams = false);
+bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport, SBeamView& view,
+    bool manyBeams = false);
 
 //! Writes the positions and normals of one beam's twelve vertices.
 /** start and end are the beam's ends in world coordinates, size its thickness

@@ -55,7 +55,8 @@ void CBeamSceneNode::render()
 	// result would not be finite.
 	core::vector3df end;
 	AbsoluteTransformation.transformVect(end, EndPosition);
-	if (!beam::buildBeam(*camera, driver->getViewPort(), getAbsolutePosition(), end, Size, Vertices))
+	if (!beam::buildBeam(
+	        *camera, driver->getViewPort(), getAbsolutePosition(), end, Size, Vertices))
 		return;
 
 	if (DebugDataVisible & EDS_BBOX)
