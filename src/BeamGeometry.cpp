@@ -158,8 +158,10 @@ void placeBeam(video::S3DVertex* vertices, const core::vector3df& p, const core:
 //! out[i] = m[i] * x + m[i + 4] * y + m[i + 8] * z + m[i + 12] * w, i = 0..3:
 //! the matrix applied to the column (x, y, z, w).
 /** Computed in a local first: a local cannot overlap the matrix, which lets
-the compiler work on the four rows at once. */
-void applyToColumn(const f32* m, f32 x, f32 y, f32 z, f32 w, f32* out)
+the compiler work on the four rows at once. Said inline, as is project, since
+without it the compiler calls it (bench/beam_render_bench: 134 ns a render
+before, 129 after). */
+inline void applyToColumn(const f32* m, f32 x, f32 y, f32 z, f32 w, f32* out)
 {
 	f32 column[4];
 	for (u32 i = 0; i < 4; ++i)
@@ -169,7 +171,7 @@ void applyToColumn(const f32* m, f32 x, f32 y, f32 z, f32 w, f32* out)
 }
 
 //! The homogeneous point projection * view * (p, 1).
-void project(
+inline void project(
     const core::matrix4& projection, const core::matrix4& view, const core::vector3df& p, f32* out)
 {
 	f32 eye[4];
