@@ -106,6 +106,19 @@ template <typename T> void writeBeamIndices(std::vector<T>& indices, u32 first)
 			    static_cast<T>(i * beam::BeamVertexCount + beam::BeamIndices[j]);
 }
 
+//! Writes the indices of beams in the order given, from the beam of
+//! order[0] on: each entry's Index names a beam, counted from first.
+template <typename T, typename Order>
+void writeBeamIndicesInOrder(T* indices, const Order* order, u32 beams, u32 first)
+{
+	for (u32 k = 0; k < beams; ++k, indices += BeamIndexCount)
+	{
+		const u32 base = (order[k].Index - first) * beam::BeamVertexCount;
+		for (u32 j = 0; j < BeamIndexCount; ++j)
+			indices[j] = static_cast<T>(base + beam::BeamIndices[j]);
+	}
+}
+
 } // end anonymous namespace
 
 CBeamSetSceneNode::CBeamSetSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id)
@@ -207,13 +220,7 @@ void CBeamSetSceneNode::render()
 	if (Sorted)
 	{
 		sortBeams(0, count);
-		u32* indices = Indices.data();
-		for (u32 k = 0; k < count; ++k, indices += BeamIndexCount)
-		{
-			const u32 base = Order[k].Index * beam::BeamVertexCount;
-			for (u32 j = 0; j < BeamIndexCount; ++j)
-				indices[j] = base + beam::BeamIndices[j];
-		}
+		writeBeamIndicesInOrder(Indices.data(), Order.data(), count, 0);
 		IndicesInOrder = false;
 	}
 	else if (!IndicesInOrder)
@@ -252,13 +259,7 @@ void CBeamSetSceneNode::drawShort(video::IVideoDriver* driver, const video::SMat
 		if (Sorted)
 		{
 			sortBeams(first, beams);
-			u16* indices = ShortIndices.data();
-			for (u32 k = 0; k < beams; ++k, indices += BeamIndexCount)
-			{
-				const u32 base = (Order[first + k].Index - first) * beam::BeamVertexCount;
-				for (u32 j = 0; j < BeamIndexCount; ++j)
-					indices[j] = static_cast<u16>(base + beam::BeamIndices[j]);
-			}
+			writeBeamIndicesInOrder(ShortIndices.data(), Order.data() + first, beams, first);
 			IndicesInOrder = false;
 		}
 		const video::S3DVertex* vertices = Vertices.data() + first * beam::BeamVertexCount;

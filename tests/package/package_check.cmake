@@ -18,19 +18,7 @@ cmake_minimum_required(VERSION 3.25)
 set(prefix "${WORK_DIR}/${KIND}")
 string(REPLACE "," ";" HEADERS "${HEADERS}")
 
-# run(<what> [OUTPUT <var>] COMMAND <command>...): stops with the output on failure.
-function(run what)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT" "COMMAND")
-  execute_process(COMMAND ${arg_COMMAND}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    list(JOIN arg_COMMAND " " line)
-    message(FATAL_ERROR "${what} failed (${status}):\n  ${line}\n${out}")
-  endif()
-  if(arg_OUTPUT)
-    set(${arg_OUTPUT} "${out}" PARENT_SCOPE)
-  endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../support/RunChecked.cmake")
 
 # configure(<build> <source> <cache settings>...): a fresh build folder.
 function(configure build source)

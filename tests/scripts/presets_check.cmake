@@ -9,18 +9,7 @@
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK_DIR}")
 
-function(run what)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT;DIR" "COMMAND")
-  execute_process(COMMAND ${arg_COMMAND} WORKING_DIRECTORY "${arg_DIR}"
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    list(JOIN arg_COMMAND " " line)
-    message(FATAL_ERROR "${what} failed (${status}):\n  ${line}\n${out}")
-  endif()
-  if(arg_OUTPUT)
-    set(${arg_OUTPUT} "${out}" PARENT_SCOPE)
-  endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../support/RunChecked.cmake")
 
 # preset | the stale folder's options, each the opposite of the preset's
 set(stale_default -DCMAKE_BUILD_TYPE=Debug -DBEAM_BUILD_TESTS=OFF -DBEAM_BUILD_BENCHMARKS=OFF
