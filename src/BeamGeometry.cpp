@@ -62,17 +62,17 @@ bool moveOntoPlane(f32 nx, f32 ny, f32 nz, f32 aDistance, f32 ax, f32 ay, f32 az
 	return true;
 }
 
-//! Clips the segment a-b against the planes first to last - 1, in place.
-/** Returns false, leaving the ends where that plane found them, as soon as
-both ends lie outside one plane; moved tells whether an end moved. The ends
-live in locals while clipping, so that no plane has to read them back from
-memory. */
+//! Clips the segment a-b against the planes first to last - 1, in place, and
+//! returns true when an end moved.
+/** Returns false, leaving a and b as they were given, as soon as both ends lie
+outside one plane (missed is then true). The ends live in locals while
+clipping, so that no plane has to read them back from memory. */
 bool clipToPlanes(const core::plane3df* first, const core::plane3df* last, core::vector3df& a,
-    core::vector3df& b, bool& moved)
+    core::vector3df& b, bool& missed)
 {
 	f32 ax = a.X, ay = a.Y, az = a.Z;
 	f32 bx = b.X, by = b.Y, bz = b.Z;
-	bool crossed = true;
+	bool moved = false;
 	for (const core::plane3df* plane = first; plane != last; ++plane)
 	{
 		const f32 nx = plane->Normal.X;
@@ -80,24 +80,26 @@ bool clipToPlanes(const core::plane3df* first, const core::plane3df* last, core:
 		const f32 nz = plane->Normal.Z;
 		f32 aDistance = (nx * ax + ny * ay + nz * az) + plane->D;
 		const f32 bDistance = (nx * bx + ny * by + nz * bz) + plane->D;
-		if (aDistance > ClipTolerance && bDistance > ClipTolerance)
+		const bool aOutside = aDistance > ClipTolerance;
+		const bool bOutside = bDistance > ClipTolerance;
+		if (!(aOutside | bOutside))
+			continue; // the usual case: both ends inside this plane
+		if (aOutside & bOutside)
 		{
-			crossed = false; // the whole line lies outside this plane
-			break;
+			missed = true; // the whole line lies outside this plane
+			return false;
 		}
-		if (aDistance > ClipTolerance &&
-		    moveOntoPlane(nx, ny, nz, aDistance, ax, ay, az, bx, by, bz, ax, ay, az))
+		if (aOutside && moveOntoPlane(nx, ny, nz, aDistance, ax, ay, az, bx, by, bz, ax, ay, az))
 		{
 			moved = true;
 			aDistance = (nx * ax + ny * ay + nz * az) + plane->D;
 		}
-		if (bDistance > ClipTolerance &&
-		    moveOntoPlane(nx, ny, nz, aDistance, ax, ay, az, bx, by, bz, bx, by, bz))
+		if (bOutside && moveOntoPlane(nx, ny, nz, aDistance, ax, ay, az, bx, by, bz, bx, by, bz))
 			moved = true;
 	}
 	a.set(ax, ay, az);
 	b.set(bx, by, bz);
-	return crossed;
+	return moved;
 }
 
 //! Whether both a and b lie within the clipping tolerance of every plane,
@@ -388,20 +390,14 @@ bool buildBeam(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
 
 bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b)
 {
-	const core::vector3df givenA = a;
-	const core::vector3df givenB = b;
-	bool moved = false;
-	if (!clipToPlanes(std::begin(frustum.planes), std::end(frustum.planes), a, b, moved))
-	{
-		// The line misses the view: its direction comes from the part of the
-		// beam in front of the camera.
-		a = givenA;
-		b = givenB;
-		moved = false;
-		const core::plane3df* nearPlane = frustum.planes + SViewFrustum::VF_NEAR_PLANE;
-		clipToPlanes(nearPlane, nearPlane + 1, a, b, moved);
-	}
-	return moved;
+	bool missed = false;
+	const bool moved = clipToPlanes(std::begin(frustum.planes), std::end(frustum.planes), a, b, missed);
+	if (!missed)
+		return moved;
+	// The line misses the view: its direction comes from the part of the beam
+	// in front of the camera.
+	const core::plane3df* nearPlane = frustum.planes + SViewFrustum::VF_NEAR_PLANE;
+	return clipToPlanes(nearPlane, nearPlane + 1, a, b, missed);
 }
 
 f64 getDirectionAngle(f32 x, f32 y)
