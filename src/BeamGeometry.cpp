@@ -160,9 +160,9 @@ void placeBeam(video::S3DVertex* vertices, const core::vector3df& p, const core:
 //! out[i] = m[i] * x + m[i + 4] * y + m[i + 8] * z + m[i + 12] * w, i = 0..3:
 //! the matrix applied to the column (x, y, z, w).
 /** Computed in a local first: a local cannot overlap the matrix, which lets
-the compiler work on the four rows at once. Said inline, as is project, since
-without it the compiler calls it (bench/beam_render_bench: 134 ns a render
-before, 129 after). */
+the compiler work on the four rows at once. Said inline, since without it the
+compiler calls it (bench/beam_render_bench: 134 ns a render before, 129
+after). */
 inline void applyToColumn(const f32* m, f32 x, f32 y, f32 z, f32 w, f32* out)
 {
 	f32 column[4];
@@ -172,13 +172,19 @@ inline void applyToColumn(const f32* m, f32 x, f32 y, f32 z, f32 w, f32* out)
 		out[i] = column[i];
 }
 
-//! The homogeneous point projection * view * (p, 1).
-inline void project(
-    const core::matrix4& projection, const core::matrix4& view, const core::vector3df& p, f32* out)
+//! out = projection * view, a column at a time: column j of the product is
+//! the projection applied to column j of the view matrix.
+/** Worked out once for all beams of a view, it saves each beam's ends one
+matrix each (bench/beam_set_bench, 10,000 beams: 62 ns a beam with both
+matrices, 54 with the product; a single beam's render takes as long either
+way). */
+inline void multiply(const core::matrix4& projection, const core::matrix4& view, core::matrix4& out)
 {
-	f32 eye[4];
-	applyToColumn(view.pointer(), p.X, p.Y, p.Z, 1.f, eye);
-	applyToColumn(projection.pointer(), eye[0], eye[1], eye[2], eye[3], out);
+	const f32* v = view.pointer();
+	f32* m = out.pointer();
+	for (u32 j = 0; j < 4; ++j)
+		applyToColumn(projection.pointer(), v[4 * j], v[4 * j + 1], v[4 * j + 2], v[4 * j + 3],
+		    m + 4 * j);
 }
 
 // The work of the public functions of the same purpose below, which only
@@ -188,13 +194,13 @@ inline void project(
 // 153 ns a render before, 142 after).
 
 //! See getScreenDirection.
-inline core::vector2df screenDirection(const core::matrix4& projection, const core::matrix4& view,
-    const core::vector3df& a, const core::vector3df& b)
+inline core::vector2df screenDirection(
+    const core::matrix4& viewProjection, const core::vector3df& a, const core::vector3df& b)
 {
 	f32 ha[4];
 	f32 hb[4];
-	project(projection, view, a, ha);
-	project(projection, view, b, hb);
+	applyToColumn(viewProjection.pointer(), a.X, a.Y, a.Z, 1.f, ha);
+	applyToColumn(viewProjection.pointer(), b.X, b.Y, b.Z, 1.f, hb);
 	const f32 fa = ha[3] == 0.f ? 1.f : 1.f / ha[3];
 	const f32 fb = hb[3] == 0.f ? 1.f : 1.f / hb[3];
 	return core::vector2df(hb[0] * fb - ha[0] * fa, hb[1] * fb - ha[1] * fa);
@@ -286,8 +292,7 @@ inline bool makeCameraFrame(const core::vector3df& position, const core::vector3
 inline bool makeBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
     SBeamView& view, bool manyBeams)
 {
-	view.Projection = &camera.getProjectionMatrix();
-	view.View = &camera.getViewMatrix();
+	multiply(camera.getProjectionMatrix(), camera.getViewMatrix(), view.ViewProjection);
 	const s32 width = viewport.getWidth();
 	const s32 height = viewport.getHeight();
 	view.PixelAspect =
@@ -317,7 +322,7 @@ inline bool makeBeamVertices(const SBeamView& view, const core::vector3df& start
 	core::vector3df b = end;
 	if (view.Frustum && !(view.HasPlaneRows && insideAllPlanes(view.PlaneRows, a, b)))
 		clipLineToFrustum(*view.Frustum, a, b);
-	core::vector2df d = screenDirection(*view.Projection, *view.View, a, b);
+	core::vector2df d = screenDirection(view.ViewProjection, a, b);
 	d.X *= view.PixelAspect;
 	const core::vector3df r = stripDirection(view, d) * reach;
 
@@ -428,10 +433,10 @@ f64 getDirectionAngle(f32 x, f32 y)
 	return y < 0.f ? 90.0 - g : 270.0 - g;
 }
 
-core::vector2df getScreenDirection(const core::matrix4& projection, const core::matrix4& view,
-    const core::vector3df& a, const core::vector3df& b)
+core::vector2df getScreenDirection(
+    const core::matrix4& viewProjection, const core::vector3df& a, const core::vector3df& b)
 {
-	return screenDirection(projection, view, a, b);
+	return screenDirection(viewProjection, a, b);
 }
 
 core::vector3df getStripDirection(const SBeamView& view, const core::vector2df& d)

@@ -53,9 +53,9 @@ bool buildCameraFrame(const core::vector3df& position, const core::vector3df& ta
 struct SBeamView
 {
 	SCameraFrame Frame;
-	//! The camera's projection and view matrices.
-	const core::matrix4* Projection = nullptr;
-	const core::matrix4* View = nullptr;
+	//! The camera's projection matrix times its view matrix: a point goes
+	//! through it as through the view matrix, then the projection.
+	core::matrix4 ViewProjection{core::matrix4::EM4CONST_NOTHING};
 	//! Width over height of the viewport: a difference of normalised x times
 	//! this, beside the difference of y, is a direction in pixels.
 	f32 PixelAspect = 1.f;
@@ -115,10 +115,10 @@ bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::ve
 f64 getDirectionAngle(f32 x, f32 y);
 
 //! Direction from a to b on the screen, in normalised device coordinates.
-/** Each end goes through the view matrix, then the projection; a
-homogeneous w of exactly 0 is taken as 1. */
-core::vector2df getScreenDirection(const core::matrix4& projection, const core::matrix4& view,
-    const core::vector3df& a, const core::vector3df& b);
+/** Each end goes through viewProjection, the camera's projection matrix
+times its view matrix; a homogeneous w of exactly 0 is taken as 1. */
+core::vector2df getScreenDirection(
+    const core::matrix4& viewProjection, const core::vector3df& a, const core::vector3df& b);
 
 //! Unit offset of the body strip: Down turned clockwise on the screen by the
 //! angle of d, a direction in pixels.

@@ -74,7 +74,7 @@ TEST_P(BeamGeometryStandardView, CapsFaceTheCameraAndTheStripLiesAcrossTheBeam)
 
 	// The camera's own matrices put x to the right and y upwards on the screen.
 	const core::vector2df d = scene::beam::getScreenDirection(
-	    Scene.Camera->getProjectionMatrix(), Scene.Camera->getViewMatrix(), p, e);
+	    Scene.Camera->getProjectionMatrix() * Scene.Camera->getViewMatrix(), p, e);
 	EXPECT_NEAR(scene::beam::getDirectionAngle(d.X, d.Y), c.A, 1e-4);
 }
 
@@ -231,15 +231,15 @@ TEST(BeamDirectionAngle, ClockwiseFromPlusXInDegrees)
 TEST(BeamScreenDirection, ProjectsBothEndsAndTakesZeroWAsOne)
 {
 	const core::matrix4 proj = beamtest::symmetricProjection();
-	const core::matrix4 view; // identity: eye space is world space
+	const core::matrix4 view; // identity: eye space is world space, and proj * view is proj
 	// Both ends in front: the difference of their device coordinates.
 	const core::vector2df d =
-	    scene::beam::getScreenDirection(proj, view, vector3df(0, 0, 10), vector3df(5, 5, 10));
+	    scene::beam::getScreenDirection(proj * view, vector3df(0, 0, 10), vector3df(5, 5, 10));
 	EXPECT_NEAR(d.X, 0.5f, 1e-5f);
 	EXPECT_NEAR(d.Y, 0.5f, 1e-5f);
 	// An end in the camera's plane has w = 0: its x and y are used undivided.
 	const core::vector2df flat =
-	    scene::beam::getScreenDirection(proj, view, vector3df(2, 3, 0), vector3df(0, 0, 5));
+	    scene::beam::getScreenDirection(proj * view, vector3df(2, 3, 0), vector3df(0, 0, 5));
 	EXPECT_NEAR(flat.X, -2.f, 1e-5f);
 	EXPECT_NEAR(flat.Y, -3.f, 1e-5f);
 }
