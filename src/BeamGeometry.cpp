@@ -183,8 +183,8 @@ inline void multiply(const core::matrix4& projection, const core::matrix4& view,
 	const f32* v = view.pointer();
 	f32* m = out.pointer();
 	for (u32 j = 0; j < 4; ++j)
-		applyToColumn(projection.pointer(), v[4 * j], v[4 * j + 1], v[4 * j + 2], v[4 * j + 3],
-		    m + 4 * j);
+		applyToColumn(
+		    projection.pointer(), v[4 * j], v[4 * j + 1], v[4 * j + 2], v[4 * j + 3], m + 4 * j);
 }
 
 // The work of the public functions of the same purpose below, which only
@@ -398,7 +398,8 @@ bool buildBeam(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
 bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b)
 {
 	bool missed = false;
-	const bool moved = clipToPlanes(std::begin(frustum.planes), std::end(frustum.planes), a, b, missed);
+	const bool moved =
+	    clipToPlanes(std::begin(frustum.planes), std::end(frustum.planes), a, b, missed);
 	if (!missed)
 		return moved;
 	// The line misses the view: its direction comes from the part of the beam
