@@ -25,8 +25,11 @@ fi
 pin=()
 command -v taskset >/dev/null 2>&1 && pin=(taskset -c "$(($(nproc) - 1))")
 
-csv=$("${pin[@]}" "$bench" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
-	--benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_format=csv 2>/dev/null)
+if ! csv=$("${pin[@]}" "$bench" --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+	--benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_format=csv 2>/dev/null); then
+	echo "bench-render: $bench failed" >&2
+	exit 1
+fi
 
 # median <benchmark>: the median row's real time (ns).
 median() {
