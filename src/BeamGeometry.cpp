@@ -102,24 +102,6 @@ bool clipToPlanes(const core::plane3df* first, const core::plane3df* last, core:
 	return moved;
 }
 
-//! Whether both a and b lie within the clipping tolerance of every plane,
-//! so that clipping would move neither.
-/** The distances are those clipToPlanes works out, term for term; the test
-is the same as its, only without the branches. */
-bool insideAllPlanes(
-    const SBeamView::SPlaneRows& rows, const core::vector3df& a, const core::vector3df& b)
-{
-	u32 outside = 0;
-	for (u32 i = 0; i < 8; ++i)
-	{
-		const f32 aDistance = (rows.X[i] * a.X + rows.Y[i] * a.Y + rows.Z[i] * a.Z) + rows.D[i];
-		const f32 bDistance = (rows.X[i] * b.X + rows.Y[i] * b.Y + rows.Z[i] * b.Z) + rows.D[i];
-		outside |= static_cast<u32>(aDistance > ClipTolerance) |
-		           static_cast<u32>(bDistance > ClipTolerance);
-	}
-	return outside == 0;
-}
-
 //! Ends, thickness and the sums of the corners stay below this magnitude
 //! when every end component and the thickness do: each corner adds at most
 //! twice the thickness to an end.
@@ -193,42 +175,101 @@ inline void multiply(const core::matrix4& projection, const core::matrix4& view,
 // registers rather than written out and read back (bench/beam_render_bench:
 // 153 ns a render before, 142 after).
 
-//! See getScreenDirection.
-inline core::vector2df screenDirection(
-    const core::matrix4& viewProjection, const core::vector3df& a, const core::vector3df& b)
+//! Segments a-b of up to Width beams side by side, a lane each: the loops
+//! over the lanes below are written so that the compiler can work on all
+//! lanes at once (four 32-bit floats fill a vector register of SSE, NEON or
+//! AltiVec), and each lane holds the same sums as a beam on its own.
+template <u32 Width> struct SLanes
 {
-	f32 ha[4];
-	f32 hb[4];
-	applyToColumn(viewProjection.pointer(), a.X, a.Y, a.Z, 1.f, ha);
-	applyToColumn(viewProjection.pointer(), b.X, b.Y, b.Z, 1.f, hb);
-	const f32 fa = ha[3] == 0.f ? 1.f : 1.f / ha[3];
-	const f32 fb = hb[3] == 0.f ? 1.f : 1.f / hb[3];
-	return core::vector2df(hb[0] * fb - ha[0] * fa, hb[1] * fb - ha[1] * fa);
+	f32 AX[Width], AY[Width], AZ[Width];
+	f32 BX[Width], BY[Width], BZ[Width];
+
+	void set(u32 k, const core::vector3df& a, const core::vector3df& b)
+	{
+		AX[k] = a.X;
+		AY[k] = a.Y;
+		AZ[k] = a.Z;
+		BX[k] = b.X;
+		BY[k] = b.Y;
+		BZ[k] = b.Z;
+	}
+};
+
+//! Which lanes have an end more than the clipping tolerance outside some
+//! plane of the frustum, so that clipping would move it.
+/** The distances are those clipToPlanes works out, term for term. */
+template <u32 Width>
+inline void findOutside(const SViewFrustum& frustum, const SLanes<Width>& lanes, bool* outside)
+{
+	u32 out[Width] = {};
+	for (const core::plane3df& plane : frustum.planes)
+	{
+		const f32 nx = plane.Normal.X;
+		const f32 ny = plane.Normal.Y;
+		const f32 nz = plane.Normal.Z;
+		for (u32 k = 0; k < Width; ++k)
+		{
+			const f32 aDistance =
+			    (nx * lanes.AX[k] + ny * lanes.AY[k] + nz * lanes.AZ[k]) + plane.D;
+			const f32 bDistance =
+			    (nx * lanes.BX[k] + ny * lanes.BY[k] + nz * lanes.BZ[k]) + plane.D;
+			out[k] |= static_cast<u32>(aDistance > ClipTolerance) |
+			          static_cast<u32>(bDistance > ClipTolerance);
+		}
+	}
+	for (u32 k = 0; k < Width; ++k)
+		outside[k] = out[k] != 0;
 }
 
-//! See getStripDirection.
-inline core::vector3df stripDirection(const SBeamView& view, const core::vector2df& d)
+//! The lanes' directions on the screen, x times xScale (see getScreenDirection).
+/** Each end goes through the matrix as applyToColumn takes it with w = 1.
+Said inline, as is findOutside, since without it the compiler calls it from a
+single beam's work (bench/beam_render_bench: 125 ns a render before, 112
+after). */
+template <u32 Width>
+inline void projectDirections(
+    const core::matrix4& viewProjection, f32 xScale, const SLanes<Width>& lanes, f32* dx, f32* dy)
+{
+	const f32* m = viewProjection.pointer();
+	for (u32 k = 0; k < Width; ++k)
+	{
+		const f32 ax = lanes.AX[k], ay = lanes.AY[k], az = lanes.AZ[k];
+		const f32 bx = lanes.BX[k], by = lanes.BY[k], bz = lanes.BZ[k];
+		const f32 hax = ((m[0] * ax + m[4] * ay) + m[8] * az) + m[12];
+		const f32 hay = ((m[1] * ax + m[5] * ay) + m[9] * az) + m[13];
+		const f32 haw = ((m[3] * ax + m[7] * ay) + m[11] * az) + m[15];
+		const f32 hbx = ((m[0] * bx + m[4] * by) + m[8] * bz) + m[12];
+		const f32 hby = ((m[1] * bx + m[5] * by) + m[9] * bz) + m[13];
+		const f32 hbw = ((m[3] * bx + m[7] * by) + m[11] * bz) + m[15];
+		const f32 fa = haw == 0.f ? 1.f : 1.f / haw;
+		const f32 fb = hbw == 0.f ? 1.f : 1.f / hbw;
+		dx[k] = (hbx * fb - hax * fa) * xScale;
+		dy[k] = hby * fb - hay * fa;
+	}
+}
+
+//! See getStripDirection; lengthSq is x * x + y * y and inverse is
+//! 1 / sqrt(lengthSq), worked out beforehand (for all lanes at once).
+inline core::vector3df turnDown(const SBeamView& view, f32 x, f32 y, f32 lengthSq, f32 inverse)
 {
 	// The clockwise angle phi of d has cos(phi) = d.x / |d| and
 	// sin(phi) = -d.y / |d|; Down turns by it about the reversed view.
 	f32 cosPhi;
 	f32 sinPhi;
-	const f32 lengthSq = d.X * d.X + d.Y * d.Y;
 	if (lengthSq > MinSquare && lengthSq < MaxSquare)
 	{
 		// The usual case, well inside the range of 32-bit floats.
-		const f32 inverse = 1.f / std::sqrt(lengthSq);
-		cosPhi = d.X * inverse;
-		sinPhi = -d.Y * inverse;
+		cosPhi = x * inverse;
+		sinPhi = -y * inverse;
 	}
 	else
 	{
 		// Tiny, huge, zero or not finite: in double precision.
-		const f64 length = std::sqrt(static_cast<f64>(d.X) * d.X + static_cast<f64>(d.Y) * d.Y);
+		const f64 length = std::sqrt(static_cast<f64>(x) * x + static_cast<f64>(y) * y);
 		if (!(length > 0.0) || std::isinf(length))
 			return view.Frame.Down;
-		cosPhi = static_cast<f32>(d.X / length);
-		sinPhi = static_cast<f32>(-d.Y / length);
+		cosPhi = static_cast<f32>(x / length);
+		sinPhi = static_cast<f32>(-y / length);
 	}
 	// Down x View is -Side: Down is Side x View, and Side is a unit vector
 	// at right angles to the unit View.
@@ -297,7 +338,8 @@ inline bool makeBeamView(const ICameraSceneNode& camera, const core::rect<s32>& 
 	const s32 height = viewport.getHeight();
 	view.PixelAspect =
 	    width > 0 && height > 0 ? static_cast<f32>(width) / static_cast<f32>(height) : 1.f;
-	view.setFrustum(camera.getViewFrustum(), manyBeams);
+	view.Frustum = camera.getViewFrustum();
+	view.TestsPlanesFirst = manyBeams;
 	// The frame last, after the calls to the camera for the rest: its chain of
 	// square roots and divisions then runs on while the beam's own work
 	// begins, where before the calls it held them up (bench/beam_render_bench:
@@ -306,9 +348,10 @@ inline bool makeBeamView(const ICameraSceneNode& camera, const core::rect<s32>& 
 	    camera.getAbsolutePosition(), camera.getTarget(), camera.getUpVector(), view.Frame);
 }
 
-//! See buildBeamVertices.
-inline bool makeBeamVertices(const SBeamView& view, const core::vector3df& start,
-    const core::vector3df& end, f32 size, video::S3DVertex* vertices)
+//! Writes the positions and normals of one beam's twelve vertices, given its
+//! strip offset r (see buildBeamVertices).
+bool placeBeamVertices(const SBeamView& view, const core::vector3df& start,
+    const core::vector3df& end, f32 size, const core::vector3df& r, video::S3DVertex* vertices)
 {
 	// Half a thickness to the right and downwards. The side offset carries the
 	// thickness's sign, the downward one only its magnitude.
@@ -316,16 +359,6 @@ inline bool makeBeamVertices(const SBeamView& view, const core::vector3df& start
 	const f32 reach = std::fabs(halfSize);
 	const core::vector3df s = view.Frame.Side * halfSize;
 	const core::vector3df t = view.Frame.Down * reach;
-
-	// The beam's direction on the screen, from the part of it in view, in pixels.
-	core::vector3df a = start;
-	core::vector3df b = end;
-	if (view.Frustum && !(view.HasPlaneRows && insideAllPlanes(view.PlaneRows, a, b)))
-		clipLineToFrustum(*view.Frustum, a, b);
-	core::vector2df d = screenDirection(view.ViewProjection, a, b);
-	d.X *= view.PixelAspect;
-	const core::vector3df r = stripDirection(view, d) * reach;
-
 	if (isSafe(start) && isSafe(end) && reach < SafeMagnitude)
 	{
 		placeBeam(vertices, start, end, s, t, r); // the usual case: no sum can overflow
@@ -349,6 +382,61 @@ inline bool makeBeamVertices(const SBeamView& view, const core::vector3df& start
 	return true;
 }
 
+//! buildBeamsVertices for 1 to Width beams, a lane each.
+/** The clipping and the vertices go a beam at a time; what lies on the way
+from the ends to the strip's turn (the plane test, the projection of both
+ends, the divisions and the square root) goes a lane at a time, so that the
+compiler works on the lanes at once, or at least one beam's chain of
+divisions overlaps the next one's (bench/beam_set_bench, 10,000 beams: 54 ns
+a beam one at a time, 45 four at a time). A single beam takes one lane. */
+template <u32 Width>
+void buildGroup(const SBeamView& view, const SBeamEnds* beams, u32 count,
+    video::S3DVertex* vertices, bool* built)
+{
+	// The beam's direction on the screen, from the part of it in view, in
+	// pixels. Spare lanes repeat the last beam and are left unused.
+	SLanes<Width> lanes;
+	for (u32 k = 0; k < Width; ++k)
+	{
+		const SBeamEnds& beam = beams[k < count ? k : count - 1];
+		lanes.set(k, beam.Start, beam.End);
+	}
+	if (view.Frustum)
+	{
+		bool outside[Width];
+		if (view.TestsPlanesFirst)
+			findOutside(*view.Frustum, lanes, outside);
+		for (u32 k = 0; k < count; ++k)
+		{
+			if (view.TestsPlanesFirst && !outside[k])
+				continue;
+			core::vector3df a(lanes.AX[k], lanes.AY[k], lanes.AZ[k]);
+			core::vector3df b(lanes.BX[k], lanes.BY[k], lanes.BZ[k]);
+			clipLineToFrustum(*view.Frustum, a, b);
+			lanes.set(k, a, b);
+		}
+	}
+	f32 dx[Width];
+	f32 dy[Width];
+	projectDirections(view.ViewProjection, view.PixelAspect, lanes, dx, dy);
+	f32 lengthSq[Width];
+	f32 inverse[Width];
+	for (u32 k = 0; k < Width; ++k)
+	{
+		lengthSq[k] = dx[k] * dx[k] + dy[k] * dy[k];
+		inverse[k] = 1.f / std::sqrt(lengthSq[k]);
+	}
+
+	for (u32 k = 0; k < count; ++k)
+	{
+		const SBeamEnds& beam = beams[k];
+		const f32 reach = std::fabs(beam.Size * 0.5f);
+		const core::vector3df r = turnDown(view, dx[k], dy[k], lengthSq[k], inverse[k]) * reach;
+		built[k] = placeBeamVertices(
+		    view, beam.Start, beam.End, beam.Size, r, vertices + BeamVertexCount * k);
+	}
+}
+
 } // end anonymous namespace
 
 bool buildCameraFrame(const core::vector3df& position, const core::vector3df& target,
@@ -363,28 +451,25 @@ bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewpo
 	return makeBeamView(camera, viewport, view, manyBeams);
 }
 
-void SBeamView::setFrustum(const SViewFrustum* frustum, bool withPlaneRows)
-{
-	Frustum = frustum;
-	HasPlaneRows = frustum && withPlaneRows;
-	if (!HasPlaneRows)
-		return;
-	for (u32 i = 0; i < 8; ++i)
-	{
-		// The two spare rows are the plane 0 * p - 1 = 0: every point lies inside it.
-		const bool spare = i >= SViewFrustum::VF_PLANE_COUNT;
-		const core::plane3df& plane = frustum->planes[spare ? 0 : i];
-		PlaneRows.X[i] = spare ? 0.f : plane.Normal.X;
-		PlaneRows.Y[i] = spare ? 0.f : plane.Normal.Y;
-		PlaneRows.Z[i] = spare ? 0.f : plane.Normal.Z;
-		PlaneRows.D[i] = spare ? -1.f : plane.D;
-	}
-}
-
 bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
     const core::vector3df& end, f32 size, video::S3DVertex* vertices)
 {
-	return makeBeamVertices(view, start, end, size, vertices);
+	const SBeamEnds beam{start, end, size};
+	bool built = false;
+	buildGroup<1>(view, &beam, 1, vertices, &built);
+	return built;
+}
+
+void buildBeamsVertices(const SBeamView& view, const SBeamEnds* beams, u32 count,
+    video::S3DVertex* vertices, bool* built)
+{
+	constexpr u32 Width = 4;
+	for (u32 first = 0; first < count; first += Width)
+	{
+		const u32 group = count - first < Width ? count - first : Width;
+		buildGroup<Width>(
+		    view, beams + first, group, vertices + BeamVertexCount * first, built + first);
+	}
 }
 
 bool buildBeam(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
@@ -392,7 +477,7 @@ bool buildBeam(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
 {
 	SBeamView view;
 	return makeBeamView(camera, viewport, view, false) &&
-	       makeBeamVertices(view, start, end, size, vertices);
+	       buildBeamVertices(view, start, end, size, vertices);
 }
 
 bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b)
@@ -437,12 +522,17 @@ f64 getDirectionAngle(f32 x, f32 y)
 core::vector2df getScreenDirection(
     const core::matrix4& viewProjection, const core::vector3df& a, const core::vector3df& b)
 {
-	return screenDirection(viewProjection, a, b);
+	SLanes<1> lanes;
+	lanes.set(0, a, b);
+	core::vector2df d;
+	projectDirections(viewProjection, 1.f, lanes, &d.X, &d.Y);
+	return d;
 }
 
 core::vector3df getStripDirection(const SBeamView& view, const core::vector2df& d)
 {
-	return stripDirection(view, d);
+	const f32 lengthSq = d.X * d.X + d.Y * d.Y;
+	return turnDown(view, d.X, d.Y, lengthSq, 1.f / std::sqrt(lengthSq));
 }
 
 } // end namespace beam

@@ -59,30 +59,28 @@ struct SBeamView
 	//! Width over height of the viewport: a difference of normalised x times
 	//! this, beside the difference of y, is a direction in pixels.
 	f32 PixelAspect = 1.f;
-	//! The camera's view frustum; null draws the beam unclipped. Set it with
-	//! setFrustum.
+	//! The camera's view frustum; null draws the beam unclipped.
 	const SViewFrustum* Frustum = nullptr;
-	//! The frustum's six planes side by side, a row for each part of them,
-	//! and two planes that hold every point: with them, both ends of a beam
-	//! are tested against all planes in one loop that the compiler can
-	//! vectorise, and a beam wholly in view skips clipping. Filling them
-	//! (left unset unless HasPlaneRows)
-	//! costs more than clipping one beam, so only views for many beams do.
-	struct SPlaneRows
-	{
-		f32 X[8], Y[8], Z[8], D[8];
-	} PlaneRows;
-	bool HasPlaneRows = false;
+	//! Whether each beam's ends are first tested against all six planes of
+	//! the frustum, several beams at once, so that a beam wholly in view
+	//! skips clipping. Worth it for many beams; for one, the test costs about
+	//! as much as the clipping it may save.
+	bool TestsPlanesFirst = false;
+};
 
-	//! Sets Frustum, and PlaneRows when withPlaneRows is true.
-	void setFrustum(const SViewFrustum* frustum, bool withPlaneRows);
+//! A beam for buildBeamsVertices: its ends in world coordinates and its
+//! thickness in world units.
+struct SBeamEnds
+{
+	core::vector3df Start;
+	core::vector3df End;
+	f32 Size = 0.f;
 };
 
 //! Reads the camera and the viewport for a frame of beams.
 /** Returns false when the camera has no frame (see buildCameraFrame): no
 beam can face it this frame. An empty viewport counts as square. manyBeams
-fills the plane rows (see SBeamView::PlaneRows); the vertices are the same
-either way. */
+sets TestsPlanesFirst; the vertices are the same either way. */
 bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport, SBeamView& view,
     bool manyBeams = false);
 
@@ -93,6 +91,14 @@ finite (ends or thickness so large that their sums overflow). Colours and
 texture coordinates are left as they are. */
 bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
     const core::vector3df& end, f32 size, video::S3DVertex* vertices);
+
+//! buildBeamVertices for count beams, twelve vertices each, beam i's from
+//! vertices + 12 * i.
+/** built[i] tells whether beam i's vertices were written. The beams are worked
+out several at a time, each with the same sums as on its own, so that the
+vertices are the same as buildBeamVertices writes. */
+void buildBeamsVertices(const SBeamView& view, const SBeamEnds* beams, u32 count,
+    video::S3DVertex* vertices, bool* built);
 
 //! buildBeamView and buildBeamVertices in one, for a single beam.
 /** Returns false, writing nothing, when either does. */

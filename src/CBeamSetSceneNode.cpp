@@ -157,42 +157,53 @@ void CBeamSetSceneNode::render()
 
 	// Each beam as a beam node with the set's transformation would compute
 	// its ends: the start transformed, the end as the start plus the turned
-	// and scaled difference.
+	// and scaled difference. A chunk of beams at a time, on the stack.
 	const core::matrix4& m = AbsoluteTransformation;
-	video::S3DVertex* vertices = Vertices.data();
-	for (u32 i = 0; i < count; ++i, vertices += beam::BeamVertexCount)
+	constexpr u32 Chunk = 64;
+	beam::SBeamEnds ends[Chunk];
+	bool built[Chunk];
+	for (u32 first = 0; first < count; first += Chunk)
 	{
-		const SBeam& b = Beams[i];
-		core::vector3df start;
-		m.transformVect(start, b.Start);
-		core::vector3df end;
-		m.rotateVect(end, b.End - b.Start);
-		end += start;
-		f32 distance = 0.f;
-		if (beam::buildBeamVertices(view, start, end, b.Size, vertices))
+		const u32 chunk = count - first < Chunk ? count - first : Chunk;
+		for (u32 k = 0; k < chunk; ++k)
 		{
+			const SBeam& b = Beams[first + k];
+			beam::SBeamEnds& e = ends[k];
+			m.transformVect(e.Start, b.Start);
+			m.rotateVect(e.End, b.End - b.Start);
+			e.End += e.Start;
+			e.Size = b.Size;
+		}
+		video::S3DVertex* vertices = Vertices.data() + beam::BeamVertexCount * first;
+		beam::buildBeamsVertices(view, ends, chunk, vertices, built);
+		for (u32 k = 0; k < chunk; ++k, vertices += beam::BeamVertexCount)
+		{
+			f32 distance = 0.f;
+			if (built[k])
+			{
+				if (Sorted)
+				{
+					distance = ((ends[k].Start + ends[k].End) * 0.5f - eye).getLengthSQ();
+					if (std::isnan(distance)) // drawn last, as beams that collapsed
+						distance = 0.f;
+				}
+			}
+			else
+			{
+				for (u32 j = 0; j < beam::BeamVertexCount; ++j)
+				{
+					vertices[j].Pos = eye;
+					vertices[j].Normal = normal;
+				}
+			}
 			if (Sorted)
 			{
-				distance = ((start + end) * 0.5f - eye).getLengthSQ();
-				if (std::isnan(distance)) // drawn last, as beams that collapsed
-					distance = 0.f;
+				// Non-negative floats order as their bit patterns do; inverted,
+				// the farthest comes first.
+				u32 bits;
+				std::memcpy(&bits, &distance, sizeof(bits));
+				Order[first + k] = {~bits, first + k};
 			}
-		}
-		else
-		{
-			for (u32 k = 0; k < beam::BeamVertexCount; ++k)
-			{
-				vertices[k].Pos = eye;
-				vertices[k].Normal = normal;
-			}
-		}
-		if (Sorted)
-		{
-			// Non-negative floats order as their bit patterns do; inverted,
-			// the farthest comes first.
-			u32 bits;
-			std::memcpy(&bits, &distance, sizeof(bits));
-			Order[i] = {~bits, i};
 		}
 	}
 
