@@ -142,9 +142,7 @@ void placeBeam(video::S3DVertex* vertices, const core::vector3df& p, const core:
 //! out[i] = m[i] * x + m[i + 4] * y + m[i + 8] * z + m[i + 12] * w, i = 0..3:
 //! the matrix applied to the column (x, y, z, w).
 /** Computed in a local first: a local cannot overlap the matrix, which lets
-the compiler work on the four rows at once. Said inline, since without it the
-compiler calls it (bench/beam_render_bench: 134 ns a render before, 129
-after). */
+the compiler work on the four rows at once. */
 inline void applyToColumn(const f32* m, f32 x, f32 y, f32 z, f32 w, f32* out)
 {
 	f32 column[4];
@@ -169,11 +167,11 @@ inline void multiply(const core::matrix4& projection, const core::matrix4& view,
 		    projection.pointer(), v[4 * j], v[4 * j + 1], v[4 * j + 2], v[4 * j + 3], m + 4 * j);
 }
 
-// The work of the public functions of the same purpose below, which only
-// call these: internal and inline, so that the compiler may build a single
-// beam's view and vertices in one piece (buildBeam) with the view's values in
-// registers rather than written out and read back (bench/beam_render_bench:
-// 153 ns a render before, 142 after).
+// From here on, the work of the public functions of the same purpose at the
+// end of this file, which only call these: internal, so that the compiler may
+// build a single beam's view and vertices in one piece (buildBeam) with the
+// view's values in registers rather than written out and read back
+// (bench/beam_render_bench: 153 ns a render before, 142 after).
 
 //! Segments a-b of up to Width beams side by side, a lane each: the loops
 //! over the lanes below are written so that the compiler can work on all
@@ -241,8 +239,10 @@ inline void projectDirections(
 		const f32 hbx = ((m[0] * bx + m[4] * by) + m[8] * bz) + m[12];
 		const f32 hby = ((m[1] * bx + m[5] * by) + m[9] * bz) + m[13];
 		const f32 hbw = ((m[3] * bx + m[7] * by) + m[11] * bz) + m[15];
-		const f32 fa = haw == 0.f ? 1.f : 1.f / haw;
-		const f32 fb = hbw == 0.f ? 1.f : 1.f / hbw;
+		// 1 / w, and 1 where w is 0: w + 1 is 1 there, and w + 0 is w
+		// elsewhere. Without a condition, the compiler works on all lanes.
+		const f32 fa = 1.f / (haw + static_cast<f32>(haw == 0.f));
+		const f32 fb = 1.f / (hbw + static_cast<f32>(hbw == 0.f));
 		dx[k] = (hbx * fb - hax * fa) * xScale;
 		dy[k] = hby * fb - hay * fa;
 	}
@@ -420,12 +420,16 @@ void buildGroup(const SBeamView& view, const SBeamEnds* beams, u32 count,
 	f32 dy[Width];
 	projectDirections(view.ViewProjection, view.PixelAspect, lanes, dx, dy);
 	f32 lengthSq[Width];
+	for (u32 k = 0; k < Width; ++k)
+		lengthSq[k] = dx[k] * dx[k] + dy[k] * dy[k];
+	// The square roots a lane at a time: std::sqrt may set errno, which keeps
+	// the compiler from working on the lanes at once; the divisions after it
+	// go all at once.
 	f32 inverse[Width];
 	for (u32 k = 0; k < Width; ++k)
-	{
-		lengthSq[k] = dx[k] * dx[k] + dy[k] * dy[k];
-		inverse[k] = 1.f / std::sqrt(lengthSq[k]);
-	}
+		inverse[k] = std::sqrt(lengthSq[k]);
+	for (u32 k = 0; k < Width; ++k)
+		inverse[k] = 1.f / inverse[k];
 
 	for (u32 k = 0; k < count; ++k)
 	{
