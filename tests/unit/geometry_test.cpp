@@ -7,7 +7,9 @@
 #include "CBeamSceneNode.h"
 
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace irr;
 using beamtest::isNear;
@@ -300,5 +302,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, BeamClipLine,
             "WithinTolerance", {0, 0, 1 - 5e-7f}, {0, 0, 2}, {0, 0, 1 - 5e-7f}, {0, 0, 2}, false},
         ClipCase{"BeyondFarAndNear", {0, 0, 2000}, {0, 0, -100}, {0, 0, 1000}, {0, 0, 1}, true}),
     [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.Name); });
+
+// Beams worked out several at a time get the same vertices, bit for bit, as
+// each on its own, whatever their number (whole groups of lanes and the rest),
+// whether the view tests the frustum's planes first, and wherever among them
+// a beam lies that cannot be drawn.
+TEST(BeamGroups, ManyAtOnceAsEachOnItsOwn)
+{
+	beamtest::CBeamRenderScene scene;
+	beamtest::aimCamera(
+	    scene.Camera, vector3df(3, -2, 1), vector3df(10, 5, 60), vector3df(0, 1, 0));
+	std::mt19937 random(22122026);
+	std::uniform_real_distribution<f32> coordinate(-150.f, 150.f);
+	std::uniform_real_distribution<f32> thickness(0.f, 8.f);
+	const auto point = [&]
+	{ return vector3df(coordinate(random), coordinate(random), coordinate(random)); };
+
+	for (const bool planesFirst : {false, true})
+	{
+		scene::beam::SBeamView view;
+		ASSERT_TRUE(scene::beam::buildBeamView(
+		    *scene.Camera, core::rect<s32>(0, 0, 640, 360), view, planesFirst));
+		for (u32 count = 1; count <= 9; ++count)
+		{
+			SCOPED_TRACE("planes first " + std::to_string(planesFirst) + ", " +
+			             std::to_string(count) + " beams");
+			// In view, across the frustum and behind the camera; one too large to draw.
+			std::vector<scene::beam::SBeamEnds> beams;
+			for (u32 i = 0; i < count; ++i)
+				beams.push_back(
+				    {point(), i % 3 ? point() : vector3df(0, 0, 40), thickness(random)});
+			beams[count / 2] = {vector3df(3e38f, 0, 100), vector3df(3e38f, 5, 100), 2e38f};
+
+			std::vector<video::S3DVertex> together(scene::beam::BeamVertexCount * count);
+			bool built[9] = {};
+			scene::beam::buildBeamsVertices(view, beams.data(), count, together.data(), built);
+			for (u32 i = 0; i < count; ++i)
+			{
+				SCOPED_TRACE("beam " + std::to_string(i));
+				video::S3DVertex alone[scene::beam::BeamVertexCount];
+				const bool drawn = scene::beam::buildBeamVertices(
+				    view, beams[i].Start, beams[i].End, beams[i].Size, alone);
+				ASSERT_EQ(built[i], drawn);
+				EXPECT_EQ(drawn, i != count / 2);
+				if (!drawn)
+					continue;
+				for (u32 k = 0; k < scene::beam::BeamVertexCount; ++k)
+				{
+					const video::S3DVertex& v = together[scene::beam::BeamVertexCount * i + k];
+					EXPECT_TRUE(v.Pos.X == alone[k].Pos.X && v.Pos.Y == alone[k].Pos.Y &&
+					            v.Pos.Z == alone[k].Pos.Z)
+					    << "vertex " << k << ": " << str(v.Pos) << " against " << str(alone[k].Pos);
+					EXPECT_TRUE(v.Normal.X == alone[k].Normal.X &&
+					            v.Normal.Y == alone[k].Normal.Y && v.Normal.Z == alone[k].Normal.Z)
+					    << "vertex " << k;
+				}
+			}
+		}
+	}
+}
 
 } // end anonymous namespace
