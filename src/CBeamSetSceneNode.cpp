@@ -157,7 +157,8 @@ void CBeamSetSceneNode::render()
 
 	// Each beam as a beam node with the set's transformation would compute
 	// its ends: the start transformed, the end as the start plus the turned
-	// and scaled difference. A chunk of beams at a time, on the stack.
+	// and scaled difference. They go to the geometry a chunk at a time, from
+	// the stack, so that drawing allocates nothing.
 	const core::matrix4& m = AbsoluteTransformation;
 	constexpr u32 Chunk = 64;
 	beam::SBeamEnds ends[Chunk];
