@@ -387,8 +387,7 @@ bool placeBeamVertices(const SBeamView& view, const core::vector3df& start,
 from the ends to the strip's turn (the plane test, the projection of both
 ends, the divisions and the square root) goes a lane at a time, so that the
 compiler works on the lanes at once, or at least one beam's chain of
-divisions overlaps the next one's (bench/beam_set_bench, 10,000 beams: 54 ns
-a beam one at a time, 45 four at a time). A single beam takes one lane. */
+divisions overlaps the next one's. A single beam takes one lane. */
 template <u32 Width>
 void buildGroup(const SBeamView& view, const SBeamEnds* beams, u32 count,
     video::S3DVertex* vertices, bool* built)
@@ -467,7 +466,10 @@ bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
 void buildBeamsVertices(const SBeamView& view, const SBeamEnds* beams, u32 count,
     video::S3DVertex* vertices, bool* built)
 {
-	constexpr u32 Width = 4;
+	// Eight lanes, two vector registers of four: bench/beam_set_bench, 10,000
+	// beams, takes 54 ns a beam one at a time, 44 four at a time, 40 eight at
+	// a time and 38 sixteen at a time, where a small set wastes more lanes.
+	constexpr u32 Width = 8;
 	for (u32 first = 0; first < count; first += Width)
 	{
 		const u32 group = count - first < Width ? count - first : Width;
