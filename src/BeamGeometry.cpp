@@ -78,7 +78,7 @@ bool clipToPlanes(const core::plane3df* first, const core::plane3df* last, core:
 		const f32 nx = plane->Normal.X;
 		const f32 ny = plane->Normal.Y;
 		const f32 nz = plane->Normal.Z;
-		f32 aDistance = (nx * ax + ny * ay + nz * az) + plane->D;
+		const f32 aDistance = (nx * ax + ny * ay + nz * az) + plane->D;
 		const f32 bDistance = (nx * bx + ny * by + nz * bz) + plane->D;
 		const bool aOutside = aDistance > ClipTolerance;
 		const bool bOutside = bDistance > ClipTolerance;
@@ -89,11 +89,9 @@ bool clipToPlanes(const core::plane3df* first, const core::plane3df* last, core:
 			missed = true; // the whole line lies outside this plane
 			return false;
 		}
+		// One end outside: it moves onto the plane, the other stays.
 		if (aOutside && moveOntoPlane(nx, ny, nz, aDistance, ax, ay, az, bx, by, bz, ax, ay, az))
-		{
 			moved = true;
-			aDistance = (nx * ax + ny * ay + nz * az) + plane->D;
-		}
 		if (bOutside && moveOntoPlane(nx, ny, nz, aDistance, ax, ay, az, bx, by, bz, bx, by, bz))
 			moved = true;
 	}
@@ -157,7 +155,8 @@ inline void applyToColumn(const f32* m, f32 x, f32 y, f32 z, f32 w, f32* out)
 /** Worked out once for all beams of a view, it saves each beam's ends one
 matrix each (bench/beam_set_bench, 10,000 beams: 62 ns a beam with both
 matrices, 54 with the product; a single beam's render takes as long either
-way). */
+way). The same sums as the engine's CMatrix4::setbyproduct_nocheck, whose
+sixteen separate ones make a render 125 ns where this takes 113. */
 inline void multiply(const core::matrix4& projection, const core::matrix4& view, core::matrix4& out)
 {
 	const f32* v = view.pointer();
@@ -348,17 +347,18 @@ inline bool makeBeamView(const ICameraSceneNode& camera, const core::rect<s32>& 
 	    camera.getAbsolutePosition(), camera.getTarget(), camera.getUpVector(), view.Frame);
 }
 
-//! Writes the positions and normals of one beam's twelve vertices, given its
-//! strip offset r (see buildBeamVertices).
+//! Writes the positions and normals of one beam's twelve vertices, given the
+//! unit direction of its strip (see buildBeamVertices).
 bool placeBeamVertices(const SBeamView& view, const core::vector3df& start,
-    const core::vector3df& end, f32 size, const core::vector3df& r, video::S3DVertex* vertices)
+    const core::vector3df& end, f32 size, const core::vector3df& strip, video::S3DVertex* vertices)
 {
-	// Half a thickness to the right and downwards. The side offset carries the
-	// thickness's sign, the downward one only its magnitude.
+	// Half a thickness to the right, downwards and across the beam. The side
+	// offset carries the thickness's sign, the others only its magnitude.
 	const f32 halfSize = size * 0.5f;
 	const f32 reach = std::fabs(halfSize);
 	const core::vector3df s = view.Frame.Side * halfSize;
 	const core::vector3df t = view.Frame.Down * reach;
+	const core::vector3df r = strip * reach;
 	if (isSafe(start) && isSafe(end) && reach < SafeMagnitude)
 	{
 		placeBeam(vertices, start, end, s, t, r); // the usual case: no sum can overflow
@@ -433,10 +433,8 @@ void buildGroup(const SBeamView& view, const SBeamEnds* beams, u32 count,
 	for (u32 k = 0; k < count; ++k)
 	{
 		const SBeamEnds& beam = beams[k];
-		const f32 reach = std::fabs(beam.Size * 0.5f);
-		const core::vector3df r = turnDown(view, dx[k], dy[k], lengthSq[k], inverse[k]) * reach;
-		built[k] = placeBeamVertices(
-		    view, beam.Start, beam.End, beam.Size, r, vertices + BeamVertexCount * k);
+		built[k] = placeBeamVertices(view, beam.Start, beam.End, beam.Size,
+		    turnDown(view, dx[k], dy[k], lengthSq[k], inverse[k]), vertices + BeamVertexCount * k);
 	}
 }
 

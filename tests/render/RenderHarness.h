@@ -39,6 +39,15 @@ struct SImage
 	{
 		return hasColour(x, y, ClearColour.getRed(), ClearColour.getGreen(), ClearColour.getBlue());
 	}
+	//! Pixels that are not the clear colour.
+	u32 countDrawn() const
+	{
+		u32 count = 0;
+		for (u32 y = 0; y < Height; ++y)
+			for (u32 x = 0; x < Width; ++x)
+				count += isClear(x, y) ? 0 : 1;
+		return count;
+	}
 };
 
 //! One beam in front of the fixed camera.

@@ -857,15 +857,6 @@ class BeamSlides : public BeamRender, public ::testing::WithParamInterface<SSlid
 {
 };
 
-u32 countLit(const SImage& image)
-{
-	u32 count = 0;
-	for (u32 y = 0; y < image.Height; ++y)
-		for (u32 x = 0; x < image.Width; ++x)
-			count += image.isClear(x, y) ? 0 : 1;
-	return count;
-}
-
 //! Checks the strip's long sides, p - R to e - R and p + R to e + R, in a
 //! frame drawn with the wireframe overlay: every point of them that lands
 //! inside the window, off its border, is white. R is worked out as a strip at
@@ -914,7 +905,7 @@ TEST_P(BeamSlides, LitAreaShrinksSmoothlyAsTheBeamLeavesTheView)
 	u32 firstGone = CSlidePlan::Steps + 1;
 	for (u32 i = 0; i <= CSlidePlan::Steps; ++i)
 	{
-		lit.push_back(countLit(draw(plan.scene(i, NoDebug))));
+		lit.push_back(draw(plan.scene(i, NoDebug)).countDrawn());
 		if (plan.lineGone(i) && firstGone > CSlidePlan::Steps)
 			firstGone = i;
 

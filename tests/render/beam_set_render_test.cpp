@@ -131,22 +131,12 @@ SImage drawSingles(const std::vector<SLine>& lines, u32 debugData = scene::EDS_O
 	return Window->drawFrame();
 }
 
-//! Pixels that are not the clear colour.
-u32 drawnPixels(const SImage& image)
-{
-	u32 count = 0;
-	for (u32 y = 0; y < image.Height; ++y)
-		for (u32 x = 0; x < image.Width; ++x)
-			count += image.isClear(x, y) ? 0 : 1;
-	return count;
-}
-
 //! Writes both frames into the build tree when they differ, and says where.
 ::testing::AssertionResult samePixels(
     const char* name, const SImage& set, const SImage& singles, u32 minimumDrawn)
 {
 	const SImageDifference difference = compareImages(set, singles);
-	const u32 drawn = drawnPixels(singles);
+	const u32 drawn = singles.countDrawn();
 	if (difference.SameSize && difference.PixelsDifferent == 0 && drawn >= minimumDrawn)
 		return ::testing::AssertionSuccess();
 	::testing::AssertionResult failure = ::testing::AssertionFailure();
