@@ -421,14 +421,12 @@ void buildGroup(const SBeamView& view, const SBeamEnds* beams, u32 count,
 	f32 lengthSq[Width];
 	for (u32 k = 0; k < Width; ++k)
 		lengthSq[k] = dx[k] * dx[k] + dy[k] * dy[k];
-	// The square roots a lane at a time: std::sqrt may set errno, which keeps
-	// the compiler from working on the lanes at once; the divisions after it
-	// go all at once.
+	// On all lanes at once where the compiler knows that std::sqrt need not
+	// set errno (the library is built so with GCC and Clang); a lane at a
+	// time elsewhere, with the same results.
 	f32 inverse[Width];
 	for (u32 k = 0; k < Width; ++k)
-		inverse[k] = std::sqrt(lengthSq[k]);
-	for (u32 k = 0; k < Width; ++k)
-		inverse[k] = 1.f / inverse[k];
+		inverse[k] = 1.f / std::sqrt(lengthSq[k]);
 
 	for (u32 k = 0; k < count; ++k)
 	{
