@@ -462,10 +462,14 @@ bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
 void buildBeamsVertices(const SBeamView& view, const SBeamEnds* beams, u32 count,
     video::S3DVertex* vertices, bool* built)
 {
-	// Eight lanes, two vector registers of four: bench/beam_set_bench, 10,000
-	// beams, takes 54 ns a beam one at a time, 44 four at a time, 40 eight at
-	// a time and 38 sixteen at a time, where a small set wastes more lanes.
-	constexpr u32 Width = 8;
+	// Thirty-two lanes: the work of a group that does not grow with its lanes
+	// (reading the view, the chain of divisions and square roots before the
+	// first vertex) is shared by more beams. bench/beam_set_bench, 10,000
+	// beams, builds of each width taking turns: 37.6 ns a beam with eight
+	// lanes, 35.7 with sixteen, 35.2 with thirty-two and 35.3 with sixty-four
+	// (earlier, before the square roots went on all lanes: 54 ns a beam one
+	// at a time, 44 four at a time).
+	constexpr u32 Width = 32;
 	for (u32 first = 0; first < count; first += Width)
 	{
 		const u32 group = count - first < Width ? count - first : Width;

@@ -7,6 +7,7 @@
 #include "CBeamSceneNode.h"
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -323,7 +324,8 @@ TEST(BeamGroups, ManyAtOnceAsEachOnItsOwn)
 		scene::beam::SBeamView view;
 		ASSERT_TRUE(scene::beam::buildBeamView(
 		    *scene.Camera, core::rect<s32>(0, 0, 640, 360), view, planesFirst));
-		for (u32 count = 1; count <= 9; ++count)
+		// Up to a few groups of any width of lanes up to 32, with and without a rest.
+		for (const u32 count : {1u, 2u, 3u, 5u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 65u, 71u})
 		{
 			SCOPED_TRACE("planes first " + std::to_string(planesFirst) + ", " +
 			             std::to_string(count) + " beams");
@@ -335,8 +337,8 @@ TEST(BeamGroups, ManyAtOnceAsEachOnItsOwn)
 			beams[count / 2] = {vector3df(3e38f, 0, 100), vector3df(3e38f, 5, 100), 2e38f};
 
 			std::vector<video::S3DVertex> together(scene::beam::BeamVertexCount * count);
-			bool built[9] = {};
-			scene::beam::buildBeamsVertices(view, beams.data(), count, together.data(), built);
+			std::unique_ptr<bool[]> built(new bool[count]());
+			scene::beam::buildBeamsVertices(view, beams.data(), count, together.data(), built.get());
 			for (u32 i = 0; i < count; ++i)
 			{
 				SCOPED_TRACE("beam " + std::to_string(i));
