@@ -1,8 +1,13 @@
 #include "BeamGeometry.h"
 
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace irr
 {
@@ -113,11 +118,12 @@ bool isSafe(const core::vector3df& v)
 	       std::fabs(v.Z) < SafeMagnitude;
 }
 
-//! Writes the positions of the twelve vertices.
+//! Writes the positions and normals of the twelve vertices.
 /** Each corner is a sum from left to right, p + S + T as (p + S) + T, so
 each shares its first half with a neighbour. The strip spans the whole beam. */
-void placeBeam(video::S3DVertex* vertices, const core::vector3df& p, const core::vector3df& e,
-    const core::vector3df& s, const core::vector3df& t, const core::vector3df& r)
+inline void placeBeamEachFloat(video::S3DVertex* vertices, const core::vector3df& p,
+    const core::vector3df& e, const core::vector3df& s, const core::vector3df& t,
+    const core::vector3df& r, const core::vector3df& normal)
 {
 	const core::vector3df startRight = p + s;
 	const core::vector3df startLeft = p - s;
@@ -135,6 +141,78 @@ void placeBeam(video::S3DVertex* vertices, const core::vector3df& p, const core:
 	vertices[9].Pos = endRight - t;
 	vertices[10].Pos = endLeft - t;
 	vertices[11].Pos = endLeft + t;
+	for (u32 i = 0; i < BeamVertexCount; ++i)
+		vertices[i].Normal = normal;
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+
+// A vertex's normal follows its position: the position and the normal's x
+// are four floats side by side.
+static_assert(
+    offsetof(video::S3DVertex, Normal) == offsetof(video::S3DVertex, Pos) + 3 * sizeof(f32),
+    "the normal follows the position");
+
+//! The sums of placeBeamEachFloat four floats at a time, with SSE2 (which
+//! every x86-64 processor has): the same bits in every vertex.
+/** A vertex takes one 16-byte store for its position and its normal's x and
+one 8-byte store for the normal's y and z, where the code for any processor
+takes four (bench/beam_set_bench, 10,000 beams, builds taking turns: 34.4 ns
+a beam with that code, 30.4 with this).
+
+The offsets carry -0 as their fourth component, which leaves the normal's x
+as it is in every sum (x + -0 is x for every x, -0 included), and a
+difference is the sum with the offset's first three components negated,
+which IEEE arithmetic gives the same bits. */
+void placeBeamFourFloats(video::S3DVertex* vertices, const core::vector3df& p,
+    const core::vector3df& e, const core::vector3df& s, const core::vector3df& t,
+    const core::vector3df& r, const core::vector3df& normal)
+{
+	const __m128 start = _mm_setr_ps(p.X, p.Y, p.Z, normal.X);
+	const __m128 end = _mm_setr_ps(e.X, e.Y, e.Z, normal.X);
+	const __m128 right = _mm_setr_ps(s.X, s.Y, s.Z, -0.f);
+	const __m128 up = _mm_setr_ps(t.X, t.Y, t.Z, -0.f);
+	const __m128 ahead = _mm_setr_ps(r.X, r.Y, r.Z, -0.f);
+	const __m128 negate = _mm_setr_ps(-0.f, -0.f, -0.f, 0.f); // flips the sign of x, y and z
+	const __m128 left = _mm_xor_ps(right, negate);
+	const __m128 down = _mm_xor_ps(up, negate);
+	const __m128 back = _mm_xor_ps(ahead, negate);
+	const __m128 startRight = _mm_add_ps(start, right);
+	const __m128 startLeft = _mm_add_ps(start, left);
+	const __m128 endRight = _mm_add_ps(end, right);
+	const __m128 endLeft = _mm_add_ps(end, left);
+	const __m128 normalYZ = _mm_setr_ps(normal.Y, normal.Z, 0.f, 0.f);
+	const auto write = [normalYZ](video::S3DVertex& vertex, __m128 head)
+	{
+		_mm_storeu_ps(&vertex.Pos.X, head);
+		_mm_storel_pi(reinterpret_cast<__m64*>(&vertex.Normal.Y), normalYZ);
+	};
+	write(vertices[0], _mm_add_ps(startRight, up));
+	write(vertices[1], _mm_add_ps(startRight, down));
+	write(vertices[2], _mm_add_ps(startLeft, down));
+	write(vertices[3], _mm_add_ps(startLeft, up));
+	write(vertices[4], _mm_add_ps(start, back));
+	write(vertices[5], _mm_add_ps(start, ahead));
+	write(vertices[6], _mm_add_ps(end, back));
+	write(vertices[7], _mm_add_ps(end, ahead));
+	write(vertices[8], _mm_add_ps(endRight, up));
+	write(vertices[9], _mm_add_ps(endRight, down));
+	write(vertices[10], _mm_add_ps(endLeft, down));
+	write(vertices[11], _mm_add_ps(endLeft, up));
+}
+
+#endif
+
+//! Writes the positions and normals of the twelve vertices (see placeBeamEachFloat).
+inline void placeBeam(video::S3DVertex* vertices, const core::vector3df& p,
+    const core::vector3df& e, const core::vector3df& s, const core::vector3df& t,
+    const core::vector3df& r, const core::vector3df& normal)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+	placeBeamFourFloats(vertices, p, e, s, t, r, normal);
+#else
+	placeBeamEachFloat(vertices, p, e, s, t, r, normal);
+#endif
 }
 
 //! out[i] = m[i] * x + m[i + 4] * y + m[i + 8] * z + m[i + 12] * w, i = 0..3:
@@ -359,26 +437,25 @@ bool placeBeamVertices(const SBeamView& view, const core::vector3df& start,
 	const core::vector3df s = view.Frame.Side * halfSize;
 	const core::vector3df t = view.Frame.Down * reach;
 	const core::vector3df r = strip * reach;
+	const core::vector3df normal = -view.Frame.View;
 	if (isSafe(start) && isSafe(end) && reach < SafeMagnitude)
 	{
-		placeBeam(vertices, start, end, s, t, r); // the usual case: no sum can overflow
+		placeBeam(vertices, start, end, s, t, r, normal); // the usual case: no sum can overflow
+		return true;
 	}
-	else
-	{
-		// Huge or non-finite input: the vertices change only if every position is finite.
-		video::S3DVertex scratch[BeamVertexCount];
-		placeBeam(scratch, start, end, s, t, r);
-		f32 check = 0.f;
-		for (const video::S3DVertex& vertex : scratch)
-			check += finiteZero(vertex.Pos);
-		if (check != 0.f)
-			return false;
-		for (u32 i = 0; i < BeamVertexCount; ++i)
-			vertices[i].Pos = scratch[i].Pos;
-	}
-	const core::vector3df normal = -view.Frame.View;
+	// Huge or non-finite input: the vertices change only if every position is finite.
+	video::S3DVertex scratch[BeamVertexCount];
+	placeBeam(scratch, start, end, s, t, r, normal);
+	f32 check = 0.f;
+	for (const video::S3DVertex& vertex : scratch)
+		check += finiteZero(vertex.Pos);
+	if (check != 0.f)
+		return false;
 	for (u32 i = 0; i < BeamVertexCount; ++i)
-		vertices[i].Normal = normal;
+	{
+		vertices[i].Pos = scratch[i].Pos;
+		vertices[i].Normal = scratch[i].Normal;
+	}
 	return true;
 }
 

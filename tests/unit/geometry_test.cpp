@@ -7,6 +7,7 @@
 #include "CBeamSceneNode.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -325,7 +326,8 @@ TEST(BeamGroups, ManyAtOnceAsEachOnItsOwn)
 		ASSERT_TRUE(scene::beam::buildBeamView(
 		    *scene.Camera, core::rect<s32>(0, 0, 640, 360), view, planesFirst));
 		// Up to a few groups of any width of lanes up to 32, with and without a rest.
-		for (const u32 count : {1u, 2u, 3u, 5u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 65u, 71u})
+		for (const u32 count :
+		    {1u, 2u, 3u, 5u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 65u, 71u})
 		{
 			SCOPED_TRACE("planes first " + std::to_string(planesFirst) + ", " +
 			             std::to_string(count) + " beams");
@@ -338,7 +340,8 @@ TEST(BeamGroups, ManyAtOnceAsEachOnItsOwn)
 
 			std::vector<video::S3DVertex> together(scene::beam::BeamVertexCount * count);
 			std::unique_ptr<bool[]> built(new bool[count]());
-			scene::beam::buildBeamsVertices(view, beams.data(), count, together.data(), built.get());
+			scene::beam::buildBeamsVertices(
+			    view, beams.data(), count, together.data(), built.get());
 			for (u32 i = 0; i < count; ++i)
 			{
 				SCOPED_TRACE("beam " + std::to_string(i));
@@ -359,6 +362,80 @@ TEST(BeamGroups, ManyAtOnceAsEachOnItsOwn)
 					            v.Normal.Y == alone[k].Normal.Y && v.Normal.Z == alone[k].Normal.Z)
 					    << "vertex " << k;
 				}
+			}
+		}
+	}
+}
+
+//! Whether a and b are the same float, bit for bit (so +0 is not -0).
+bool sameBits(f32 a, f32 b)
+{
+	u32 x;
+	u32 y;
+	std::memcpy(&x, &a, sizeof(x));
+	std::memcpy(&y, &b, sizeof(y));
+	return x == y;
+}
+
+bool sameBits(const vector3df& a, const vector3df& b)
+{
+	return sameBits(a.X, b.X) && sameBits(a.Y, b.Y) && sameBits(a.Z, b.Z);
+}
+
+// Each vertex is its end plus the offsets, summed in 32-bit floats from left
+// to right, bit for bit: whatever way the platform's build writes them, it
+// gives the plain sums, with the strip turned by the direction of the part of
+// the beam in view, and every normal is the reversed view.
+TEST(BeamVertices, AreThePlainSumsOfTheirEndsAndOffsets)
+{
+	beamtest::CBeamRenderScene scene;
+	std::mt19937 random(20261223);
+	std::uniform_real_distribution<f32> coordinate(-100.f, 100.f);
+	std::uniform_real_distribution<f32> thickness(-6.f, 6.f);
+	std::uniform_int_distribution<s32> side(16, 512);
+	const auto point = [&]
+	{ return vector3df(coordinate(random), coordinate(random), coordinate(random)); };
+
+	for (int view = 0; view < 20; ++view)
+	{
+		// The first looks along +z, so that its normals have components of -0.
+		const vector3df eye = point();
+		const vector3df look = view == 0 ? vector3df(0, 0, 1) : point();
+		beamtest::aimCamera(scene.Camera, eye, eye + look, vector3df(0, 1, 0));
+		scene::beam::SBeamView beamView;
+		ASSERT_TRUE(scene::beam::buildBeamView(*scene.Camera,
+		    core::rect<s32>(0, 0, side(random), side(random)), beamView, view % 2 == 0));
+		for (int i = 0; i < 20; ++i)
+		{
+			SCOPED_TRACE("view " + std::to_string(view) + ", beam " + std::to_string(i));
+			// In view, across the frustum and behind the camera; thin, thick,
+			// of thickness 0 and of negative thickness.
+			const vector3df p = i % 4 ? point() : eye + beamView.Frame.View * 30.f;
+			const vector3df e = point();
+			const f32 size = i % 5 ? thickness(random) : 0.f;
+			video::S3DVertex vertices[scene::beam::BeamVertexCount];
+			if (!scene::beam::buildBeamVertices(beamView, p, e, size, vertices))
+				continue; // a direction that cannot be turned: its own tests
+
+			vector3df a = p;
+			vector3df b = e;
+			scene::beam::clipLineToFrustum(*beamView.Frustum, a, b);
+			core::vector2df d = scene::beam::getScreenDirection(beamView.ViewProjection, a, b);
+			d.X *= beamView.PixelAspect;
+			const f32 half = size * 0.5f;
+			const f32 reach = std::fabs(half);
+			const vector3df s = beamView.Frame.Side * half;
+			const vector3df t = beamView.Frame.Down * reach;
+			const vector3df r = scene::beam::getStripDirection(beamView, d) * reach;
+			const vector3df expected[scene::beam::BeamVertexCount] = {p + s + t, p + s - t,
+			    p - s - t, p - s + t, p - r, p + r, e - r, e + r, e + s + t, e + s - t, e - s - t,
+			    e - s + t};
+			for (u32 k = 0; k < scene::beam::BeamVertexCount; ++k)
+			{
+				EXPECT_TRUE(sameBits(vertices[k].Pos, expected[k]))
+				    << "vertex " << k << ": " << str(vertices[k].Pos) << " against "
+				    << str(expected[k]);
+				EXPECT_TRUE(sameBits(vertices[k].Normal, -beamView.Frame.View)) << "vertex " << k;
 			}
 		}
 	}
