@@ -459,14 +459,20 @@ bool placeBeamVertices(const SBeamView& view, const core::vector3df& start,
 	return true;
 }
 
+//! How many beams ahead of the one being placed the vertices are asked for
+//! (see buildGroup).
+constexpr u32 PrefetchDistance = 8;
+
 //! buildBeamsVertices for 1 to Width beams, a lane each.
 /** The clipping and the vertices go a beam at a time; what lies on the way
 from the ends to the strip's turn (the plane test, the projection of both
 ends, the divisions and the square root) goes a lane at a time, so that the
 compiler works on the lanes at once, or at least one beam's chain of
-divisions overlaps the next one's. A single beam takes one lane. */
+divisions overlaps the next one's. A single beam takes one lane. arrayCount
+is the number of beams whose vertices follow from vertices on, this group's
+and those after it. */
 template <u32 Width>
-void buildGroup(const SBeamView& view, const SBeamEnds* beams, u32 count,
+void buildGroup(const SBeamView& view, const SBeamEnds* beams, u32 count, u32 arrayCount,
     video::S3DVertex* vertices, bool* built)
 {
 	// The beam's direction on the screen, from the part of it in view, in
@@ -507,6 +513,28 @@ void buildGroup(const SBeamView& view, const SBeamEnds* beams, u32 count,
 
 	for (u32 k = 0; k < count; ++k)
 	{
+#if defined(__SSE2__) || defined(_M_X64)
+		// On x86 the cache lines of a beam a few ahead are asked for before
+		// this one's vertices are written, so that they arrive meanwhile: a
+		// vertex array larger than the cache would otherwise wait for each
+		// line. bench/beam_set_bench side_by_side/10000, where the other ways
+		// of drawing push the set's vertices out of the cache between its
+		// frames, two runs: 45.9 and 43.7 ns a beam without, 42.4 and 40.9
+		// with; the set drawn on its own, its vertices in the cache, takes 1
+		// to 2.3 ns a beam more. Each line of that beam is asked for once,
+		// from its first vertex on, so that no address lies past the array.
+		// Written here rather than in a function of its own, which GCC takes
+		// for one without effect and leaves out.
+		if (k + PrefetchDistance < arrayCount)
+		{
+			constexpr u32 CacheLine = 64;
+			const char* ahead =
+			    reinterpret_cast<const char*>(vertices + BeamVertexCount * (k + PrefetchDistance));
+			for (u32 offset = 0; offset < BeamVertexCount * sizeof(video::S3DVertex);
+			     offset += CacheLine)
+				_mm_prefetch(ahead + offset, _MM_HINT_T0);
+		}
+#endif
 		const SBeamEnds& beam = beams[k];
 		built[k] = placeBeamVertices(view, beam.Start, beam.End, beam.Size,
 		    turnDown(view, dx[k], dy[k], lengthSq[k], inverse[k]), vertices + BeamVertexCount * k);
@@ -532,7 +560,7 @@ bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
 {
 	const SBeamEnds beam{start, end, size};
 	bool built = false;
-	buildGroup<1>(view, &beam, 1, vertices, &built);
+	buildGroup<1>(view, &beam, 1, 1, vertices, &built);
 	return built;
 }
 
@@ -550,8 +578,8 @@ void buildBeamsVertices(const SBeamView& view, const SBeamEnds* beams, u32 count
 	for (u32 first = 0; first < count; first += Width)
 	{
 		const u32 group = count - first < Width ? count - first : Width;
-		buildGroup<Width>(
-		    view, beams + first, group, vertices + BeamVertexCount * first, built + first);
+		buildGroup<Width>(view, beams + first, group, count - first,
+		    vertices + BeamVertexCount * first, built + first);
 	}
 }
 
