@@ -158,9 +158,13 @@ void CBeamSetSceneNode::render()
 	// Each beam as a beam node with the set's transformation would compute
 	// its ends: the start transformed, the end as the start plus the turned
 	// and scaled difference. They go to the geometry a chunk at a time, from
-	// the stack, so that drawing allocates nothing.
+	// the stack, so that drawing allocates nothing. 256 beams, 7 KB: the
+	// geometry asks for the vertices of beams ahead only within a chunk, so
+	// the first few of each chunk wait for theirs (bench/beam_set_bench
+	// side_by_side/10000: 39.8 ns a beam with chunks of 64, 38.4 with 256,
+	// 37.6 with 512).
 	const core::matrix4& m = AbsoluteTransformation;
-	constexpr u32 Chunk = 64;
+	constexpr u32 Chunk = 256;
 	beam::SBeamEnds ends[Chunk];
 	bool built[Chunk];
 	for (u32 first = 0; first < count; first += Chunk)

@@ -216,6 +216,41 @@ TEST_F(BeamSetTest, EachBeamAsABeamNodeInTheSetsSpace)
 	}
 }
 
+// A set of many beams goes to the geometry in pieces: every beam, wherever it
+// lies among them, is still drawn as a beam node draws it.
+TEST_F(BeamSetTest, ManyBeamsAsBeamNodesInEveryPieceOfTheSet)
+{
+	std::mt19937 random(20261224);
+	std::uniform_real_distribution<f32> thickness(0.f, 4.f);
+	constexpr u32 Beams = 700;
+	std::vector<scene::CBeamSceneNode*> nodes;
+	for (u32 i = 0; i < Beams; ++i)
+	{
+		// In front of the camera, some across the edges of the view.
+		const vector3df start = randomPoint(random, 60.f) + vector3df(0, 0, 80);
+		const vector3df end = randomPoint(random, 60.f) + vector3df(0, 0, 80);
+		const f32 size = thickness(random);
+		Set->addBeam(start, end, size);
+		nodes.push_back(
+		    beamtest::handToParent(new scene::CBeamSceneNode(Set, Smgr, -1, start, end, size)));
+	}
+	renderSet();
+	const std::vector<video::S3DVertex> set(
+	    Set->getVertices(), Set->getVertices() + Beams * Vertices);
+	for (u32 i = 0; i < Beams; ++i)
+	{
+		nodes[i]->updateAbsolutePosition();
+		nodes[i]->render();
+		const video::S3DVertex* single = nodes[i]->getVertices();
+		for (u32 k = 0; k < Vertices; ++k)
+		{
+			ASSERT_EQ(set[Vertices * i + k].Pos, single[k].Pos) << "beam " << i << ", vertex " << k;
+			ASSERT_EQ(set[Vertices * i + k].Normal, single[k].Normal)
+			    << "beam " << i << ", vertex " << k;
+		}
+	}
+}
+
 TEST_F(BeamSetTest, BeamsThatCannotBeDrawnCollapseAndTheRestAreDrawn)
 {
 	Set->addBeam(vector3df(-5, 0, 50), vector3df(5, 0, 50), 2.f);
