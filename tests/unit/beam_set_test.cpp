@@ -133,6 +133,30 @@ protected:
 		return calls;
 	}
 
+	//! Draws each beam node, which stands for the set's beam of its index,
+	//! and expects the set's last drawn vertices of that beam to be the node's.
+	void expectBeamsAsNodes(const std::vector<scene::CBeamSceneNode*>& nodes)
+	{
+		const video::S3DVertex* set = Set->getVertices();
+		for (u32 i = 0; i < nodes.size(); ++i)
+		{
+			SCOPED_TRACE("beam " + std::to_string(i));
+			nodes[i]->updateAbsolutePosition();
+			Driver->forget();
+			nodes[i]->render();
+			ASSERT_EQ(primitiveCalls(), 1u) << "the beam node drew";
+			const video::S3DVertex* single = nodes[i]->getVertices();
+			for (u32 k = 0; k < Vertices; ++k)
+			{
+				const video::S3DVertex& v = set[Vertices * i + k];
+				EXPECT_EQ(v.Pos, single[k].Pos) << "vertex " << k;
+				EXPECT_EQ(v.Normal, single[k].Normal) << "vertex " << k;
+				EXPECT_EQ(v.TCoords, single[k].TCoords) << "vertex " << k;
+				EXPECT_EQ(v.Color, Set->getBeamColour(i)) << "vertex " << k;
+			}
+		}
+	}
+
 	IrrlichtDevice* Device;
 	CIndexRecordingDriver* Driver;
 	scene::ISceneManager* Smgr;
@@ -195,24 +219,7 @@ TEST_F(BeamSetTest, EachBeamAsABeamNodeInTheSetsSpace)
 
 		renderSet();
 		ASSERT_EQ(primitiveCalls(), 1u);
-		const video::S3DVertex* set = Set->getVertices();
-		for (u32 i = 0; i < nodes.size(); ++i)
-		{
-			SCOPED_TRACE("beam " + std::to_string(i));
-			nodes[i]->updateAbsolutePosition();
-			Driver->forget();
-			nodes[i]->render();
-			ASSERT_EQ(primitiveCalls(), 1u) << "the beam node drew";
-			const video::S3DVertex* single = nodes[i]->getVertices();
-			for (u32 k = 0; k < Vertices; ++k)
-			{
-				const video::S3DVertex& v = set[Vertices * i + k];
-				EXPECT_EQ(v.Pos, single[k].Pos) << "vertex " << k;
-				EXPECT_EQ(v.Normal, single[k].Normal) << "vertex " << k;
-				EXPECT_EQ(v.TCoords, single[k].TCoords) << "vertex " << k;
-				EXPECT_EQ(v.Color, Set->getBeamColour(i)) << "vertex " << k;
-			}
-		}
+		ASSERT_NO_FATAL_FAILURE(expectBeamsAsNodes(nodes));
 	}
 }
 
@@ -235,20 +242,7 @@ TEST_F(BeamSetTest, ManyBeamsAsBeamNodesInEveryPieceOfTheSet)
 		    beamtest::handToParent(new scene::CBeamSceneNode(Set, Smgr, -1, start, end, size)));
 	}
 	renderSet();
-	const std::vector<video::S3DVertex> set(
-	    Set->getVertices(), Set->getVertices() + Beams * Vertices);
-	for (u32 i = 0; i < Beams; ++i)
-	{
-		nodes[i]->updateAbsolutePosition();
-		nodes[i]->render();
-		const video::S3DVertex* single = nodes[i]->getVertices();
-		for (u32 k = 0; k < Vertices; ++k)
-		{
-			ASSERT_EQ(set[Vertices * i + k].Pos, single[k].Pos) << "beam " << i << ", vertex " << k;
-			ASSERT_EQ(set[Vertices * i + k].Normal, single[k].Normal)
-			    << "beam " << i << ", vertex " << k;
-		}
-	}
+	expectBeamsAsNodes(nodes);
 }
 
 TEST_F(BeamSetTest, BeamsThatCannotBeDrawnCollapseAndTheRestAreDrawn)
