@@ -102,6 +102,13 @@ pw_cleanup()
 # Xvfb picks the lowest free display itself (-displayfd) and writes its
 # number once it accepts connections, so two scripts started at once get
 # different ones. One 1024x768 screen, 24-bit, no TCP.
+#
+# -noreset: by default an X server resets whenever its last client leaves,
+# and drops a client whose connection it has accepted but not yet set up.
+# Here clients come and go all the time (xwininfo, xdotool and xprop beside
+# the program), so without it the program's own connection is sometimes
+# dropped and it cannot open its window: on one processor, with two clients
+# coming and going, 82 of 300 connections failed, none with -noreset.
 pw_start_xvfb()
 {
 	local fifo number=""
@@ -112,7 +119,7 @@ pw_start_xvfb()
 	fifo=$PW_TMP/xvfb-display
 	rm -f "$fifo"
 	mkfifo "$fifo" || return 1
-	Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$PW_TMP/xvfb.log" 2>&1 &
+	Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$PW_TMP/xvfb.log" 2>&1 &
 	PW_XVFB_PID=$!
 	# Ends with the number, or at end of file if the server exits first.
 	read -r -t 20 number <"$fifo" || true
@@ -197,7 +204,11 @@ pw_first_window()
 		fi
 		sleep 0.01
 	done
-	pw_say "no window within $limit s"
+	if pw_alive; then
+		pw_say "no window within $limit s"
+	else
+		pw_say "the program ended without showing a window"
+	fi
 	return 1
 }
 

@@ -34,6 +34,7 @@ for ((run = 1; run <= runs; run++)); do
 	problem=
 	delay=0
 	frames=0
+	caption=
 	found=yes
 	if [ "$mode" = at-map ]; then
 		pw_first_window 30 || found=
