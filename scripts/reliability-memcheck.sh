@@ -5,7 +5,7 @@
 # with status 0 and without any memcheck error that the suppressions in
 # tests/reliability/valgrind.supp do not explain: no invalid access, no use
 # of uninitialised values, no definitely lost block. Errors whose stack
-# passes through our own code (src/, irr::scene::CBeamSceneNode, irr::demo)
+# passes through our own code (beamnode/, demo/, irr::scene::CBeamSceneNode, irr::demo)
 # are listed on their own.
 #
 # usage: scripts/reliability-memcheck.sh [--build DIR] [SECONDS]
@@ -89,7 +89,7 @@ records=$(awk '
 	head != "" && !decided && /^==[0-9]+==    (at|by) / {
 		if ($0 ~ /vgpreload|\/libc\.so|\/libstdc\+\+\.so|\/libm\.so|\(in \/usr\/libexec\/valgrind/) next
 		decided = 1
-		mine = ($0 ~ /(\/src\/|\(src\/|CBeamSceneNode|irr::demo|irr::scene::beam|main \(main\.cpp|BeamGeometry\.cpp|Demo\.cpp)/)
+		mine = ($0 ~ /(\/beamnode\/|\/demo\/|\(beamnode\/|\(demo\/|CBeamSceneNode|irr::demo|irr::scene::beam|main \(main\.cpp|BeamGeometry\.cpp|Demo\.cpp)/)
 	}
 	END { flush() }
 ' "$vglog")

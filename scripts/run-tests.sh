@@ -47,7 +47,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 
 echo "== style: clang-format"
-mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' 2>/dev/null || true)
+mapfile -t sources < <(git ls-files 'beamnode/*.cpp' 'beamnode/*.h' 'demo/*.cpp' 'demo/*.h' 'examples/*.cpp' 'examples/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' 2>/dev/null || true)
 if [ "${#sources[@]}" -eq 0 ]; then
 	echo "git lists no sources here: run this from a git checkout of the project." >&2
 	exit 1
@@ -60,7 +60,7 @@ shellcheck -x scripts/*.sh tests/e2e/*.sh .ci/run
 echo "== style: clang-tidy"
 # The compile commands come from configuring the default preset.
 cmake --preset default >/dev/null
-git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' |
+git ls-files 'beamnode/*.cpp' 'demo/*.cpp' 'examples/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' |
 	xargs -P "$CMAKE_BUILD_PARALLEL_LEVEL" -n 1 clang-tidy -p build --quiet 2>/dev/null
 
 echo "== build and every test (cmake --workflow --preset default)"
