@@ -5,6 +5,7 @@
 #include <irrlicht.h>
 
 #include "BeamGeometry.h"
+#include "BeamTypes.h"
 
 namespace irr
 {

@@ -1,0 +1,36 @@
+// Types that every node drawing beams shares: how a beam's texture runs, and
+// one end of a beam (or one point of a chain of beams).
+#ifndef BEAM_BEAM_TYPES_H_INCLUDED
+#define BEAM_BEAM_TYPES_H_INCLUDED
+
+#include <irrlicht.h>
+
+namespace irr
+{
+namespace scene
+{
+
+//! How the body strip of a beam samples its texture.
+enum E_BEAM_TEXTURE_MODE
+{
+	//! The strip samples the texture's middle column, the same at every point.
+	EBTM_MIDDLE_COLUMN = 0,
+	//! The texture's u runs once from the start to the end.
+	EBTM_STRETCH,
+	//! The texture repeats once every texture length, in world units.
+	EBTM_TILE
+};
+
+//! One end of a beam, or one point of a chain: where it is, how thick the
+//! beam is there and its colour there.
+struct SBeamPoint
+{
+	core::vector3df Position;
+	f32 Size;
+	video::SColor Color;
+};
+
+} // end namespace scene
+} // end namespace irr
+
+#endif
