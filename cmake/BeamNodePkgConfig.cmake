@@ -15,10 +15,12 @@ foreach(dir LIBDIR INCLUDEDIR)
   endif()
 endforeach()
 
-# The engine's folders, left out where the compiler looks anyway.
+# The engine's folders, left out where the compiler looks anyway. Its headers
+# come in as system headers (-isystem), as through the CMake package, so that
+# their own warnings stay out of a game's build.
 set(BEAMNODE_PC_ENGINE_CFLAGS "")
 if(NOT Irrlicht_INCLUDE_DIR IN_LIST CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
-  set(BEAMNODE_PC_ENGINE_CFLAGS "-I${Irrlicht_INCLUDE_DIR}")
+  set(BEAMNODE_PC_ENGINE_CFLAGS "-isystem ${Irrlicht_INCLUDE_DIR}")
 endif()
 get_filename_component(_beamnode_engine_libdir "${Irrlicht_LIBRARY}" DIRECTORY)
 set(BEAMNODE_PC_ENGINE_LIBS "-lIrrlicht")

@@ -11,17 +11,58 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 
 include("${CMAKE_CURRENT_LIST_DIR}/../support/RunChecked.cmake")
 
-# preset | the stale folder's options, each the opposite of the preset's
-set(stale_default -DCMAKE_BUILD_TYPE=Debug -DBEAM_BUILD_TESTS=OFF -DBEAM_BUILD_BENCHMARKS=OFF
-  -DBEAM_SANITIZE=ON -DBUILD_SHARED_LIBS=ON)
-set(stale_asan -DCMAKE_BUILD_TYPE=Release -DBEAM_BUILD_TESTS=OFF -DBEAM_BUILD_BENCHMARKS=ON
-  -DBEAM_SANITIZE=OFF -DBUILD_SHARED_LIBS=ON)
-set(want_default "CMAKE_BUILD_TYPE:STRING=RelWithDebInfo;BEAM_BUILD_TESTS:BOOL=ON"
-  "BEAM_BUILD_BENCHMARKS:BOOL=ON;BEAM_SANITIZE:BOOL=OFF;BUILD_SHARED_LIBS:BOOL=OFF")
-set(want_asan "CMAKE_BUILD_TYPE:STRING=Debug;BEAM_BUILD_TESTS:BOOL=ON"
-  "BEAM_BUILD_BENCHMARKS:BOOL=OFF;BEAM_SANITIZE:BOOL=ON;BUILD_SHARED_LIBS:BOOL=OFF")
+# The presets that a workflow preset configures, each with its own options
+# (the cache variables that name a build type, a library kind or one of ours),
+# read from CMakePresets.json so that a new preset is checked as well.
+file(READ "${SOURCE_DIR}/CMakePresets.json" presets_json)
+string(JSON workflow_count LENGTH "${presets_json}" workflowPresets)
+string(JSON configure_count LENGTH "${presets_json}" configurePresets)
+set(workflows "")
+set(checked "")
+math(EXPR last_workflow "${workflow_count} - 1")
+math(EXPR last_configure "${configure_count} - 1")
+foreach(w RANGE ${last_workflow})
+  string(JSON workflow GET "${presets_json}" workflowPresets ${w} name)
+  string(JSON preset GET "${presets_json}" workflowPresets ${w} steps 0 name)
+  list(APPEND workflows "${workflow}")
+  list(APPEND checked "${preset}")
+  foreach(c RANGE ${last_configure})
+    string(JSON name GET "${presets_json}" configurePresets ${c} name)
+    if(name STREQUAL preset)
+      string(JSON variables GET "${presets_json}" configurePresets ${c} cacheVariables)
+    endif()
+  endforeach()
+  # The stale folder holds the opposite of each option: OFF for ON, another
+  # build type.
+  set(stale_${preset} "")
+  set(want_${preset} "")
+  string(JSON variable_count LENGTH "${variables}")
+  math(EXPR last_variable "${variable_count} - 1")
+  foreach(v RANGE ${last_variable})
+    string(JSON variable MEMBER "${variables}" ${v})
+    string(JSON value GET "${variables}" "${variable}")
+    if(value STREQUAL "ON" OR value STREQUAL "OFF")
+      list(APPEND want_${preset} "${variable}:BOOL=${value}")
+      if(value STREQUAL "ON")
+        list(APPEND stale_${preset} "-D${variable}=OFF")
+      else()
+        list(APPEND stale_${preset} "-D${variable}=ON")
+      endif()
+    elseif(variable STREQUAL "CMAKE_BUILD_TYPE")
+      list(APPEND want_${preset} "${variable}:STRING=${value}")
+      if(value STREQUAL "Debug")
+        list(APPEND stale_${preset} "-D${variable}=Release")
+      else()
+        list(APPEND stale_${preset} "-D${variable}=Debug")
+      endif()
+    endif()
+  endforeach()
+  if(NOT want_${preset} MATCHES "BEAM_BUILD_TESTS:BOOL=ON")
+    message(FATAL_ERROR "The workflow preset ${workflow} configures ${preset}, which builds no tests")
+  endif()
+endforeach()
 
-foreach(preset default asan)
+foreach(preset IN LISTS checked)
   set(build "${WORK_DIR}/stale-${preset}")
   run("Configuring a stale folder" DIR "${SOURCE_DIR}" COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}"
     -B "${build}" -G "${GENERATOR}" ${stale_${preset}})
@@ -48,7 +89,7 @@ file(WRITE "${empty}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
 project(NoTests LANGUAGES NONE)
 enable_testing()
 ")
-foreach(preset default asan)
+foreach(preset IN LISTS workflows)
   execute_process(COMMAND ${CMAKE_COMMAND} --workflow --preset ${preset}
     WORKING_DIRECTORY "${empty}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(status EQUAL 0 OR NOT out MATCHES "No tests were found")
