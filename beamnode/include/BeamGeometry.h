@@ -1,5 +1,17 @@
-// The camera-facing geometry of a beam, free of any node so that every node
-// that draws beams uses the same code, and so that it can be checked on its own.
+// The camera-facing geometry of a beam, free of any node: every node that
+// draws beams takes the same steps, and a game writing its own node can too.
+//
+// A beam from start to end of thickness size is twelve vertices: a cap at each
+// end, a square of side size facing the camera, and a strip between them whose
+// width lies across the beam as the screen shows it. For each frame:
+//   1. buildBeamView: the camera's frame (view, side, down), its matrices and
+//      the viewport's aspect, shared by every beam of the frame;
+// then for each beam (buildBeam, or buildBeamList for many at once):
+//   2. clipLineToFrustum: the part of the centre line in view;
+//   3. getScreenDirection: that part's direction on the screen, in pixels;
+//   4. getStripDirection: the camera's down turned by that direction;
+//   5. writeBeamVertices: the twelve positions and normals, or none when one
+//      would not be finite.
 #ifndef BEAM_BEAM_GEOMETRY_H_INCLUDED
 #define BEAM_BEAM_GEOMETRY_H_INCLUDED
 
@@ -15,8 +27,14 @@ namespace beam
 //! Number of vertices of one beam: start cap 0-3, body strip 4-7, end cap 8-11.
 constexpr u32 BeamVertexCount = 12;
 
-//! Eighteen indices drawing the twelve beam vertices as six clockwise triangles.
-constexpr u16 BeamIndices[18] = {
+//! Number of indices of one beam: six triangles.
+constexpr u32 BeamIndexCount = 18;
+
+//! Number of triangles of one beam.
+constexpr u32 BeamTriangleCount = BeamIndexCount / 3;
+
+//! The indices drawing one beam's twelve vertices as six clockwise triangles.
+constexpr u16 BeamIndices[BeamIndexCount] = {
     0, 2, 1, 0, 3, 2,    // start cap
     8, 10, 9, 8, 11, 10, // end cap
     4, 6, 5, 5, 6, 7     // body strip
@@ -55,21 +73,70 @@ struct SBeamView
 	SCameraFrame Frame;
 	//! The camera's projection matrix times its view matrix: a point goes
 	//! through it as through the view matrix, then the projection.
-	core::matrix4 ViewProjection{core::matrix4::EM4CONST_NOTHING};
+	core::matrix4 ViewProjection;
 	//! Width over height of the viewport: a difference of normalised x times
 	//! this, beside the difference of y, is a direction in pixels.
 	f32 PixelAspect = 1.f;
-	//! The camera's view frustum; null draws the beam unclipped.
+	//! The camera's view frustum; null leaves the centre line unclipped.
 	const SViewFrustum* Frustum = nullptr;
-	//! Whether each beam's ends are first tested against all six planes of
-	//! the frustum, several beams at once, so that a beam wholly in view
-	//! skips clipping. Worth it for many beams; for one, the test costs about
-	//! as much as the clipping it may save.
-	bool TestsPlanesFirst = false;
 };
 
-//! A beam for buildBeamsVertices: its ends in world coordinates and its
-//! thickness in world units.
+//! Reads the camera and the viewport for a frame of beams.
+/** Returns false when the camera has no frame (see buildCameraFrame): no
+beam can face it this frame. An empty viewport counts as square. */
+bool buildBeamView(
+    const ICameraSceneNode& camera, const core::rect<s32>& viewport, SBeamView& view);
+
+//! Finds the part of the segment a-b that the screen direction comes from.
+/** Each end that lies more than 1e-6 outside a plane of the frustum (far, near,
+left, right, bottom, top, as the frustum orders them) moves to where the line
+through a and b meets that plane. When at some plane both ends are outside, no
+part of the line is in view: the ends start again from the given segment and
+are clipped against the near plane alone, so that an end behind the camera
+cannot reverse the direction. An end stays where it is when the line runs
+parallel to the plane or the crossing is not a finite point. Returns true when
+the ends it leaves differ from the given ones. */
+bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b);
+
+//! Direction from a to b on the screen, in pixels (any unit: x times the
+//! view's PixelAspect beside y, both in normalised device coordinates).
+/** Each end goes through the view's ViewProjection; a homogeneous w of
+exactly 0 is taken as 1. y points upwards. */
+core::vector2df getScreenDirection(
+    const SBeamView& view, const core::vector3df& a, const core::vector3df& b);
+
+//! Unit direction of the body strip: the frame's Down turned clockwise on
+//! the screen by the angle of d, a direction in pixels with y upwards.
+/** A zero or non-finite d leaves Down as it is. */
+core::vector3df getStripDirection(const SCameraFrame& frame, const core::vector2df& d);
+
+//! One end of a beam as its vertices are placed around it.
+struct SBeamVertexEnd
+{
+	//! The end, in world coordinates.
+	core::vector3df Position;
+	//! Half the thickness at this end: the cap's corners lie this far along
+	//! the frame's Side (sign included) and its magnitude along Down.
+	f32 HalfSize = 0.f;
+	//! The strip's two vertices at this end lie at Position minus and plus
+	//! this offset (see getStripOffset).
+	core::vector3df StripOffset;
+};
+
+//! The strip's offset at an end of a straight beam: the strip's unit
+//! direction times the magnitude of the half thickness.
+core::vector3df getStripOffset(const core::vector3df& stripDirection, f32 halfSize);
+
+//! Writes the positions and normals of one beam's twelve vertices.
+/** Each cap corner is its end plus the side offset plus or minus the
+downward offset, summed in that order; each normal is the reversed view.
+Returns false, writing nothing, when any position would not be finite.
+Colours and texture coordinates are left as they are. */
+bool writeBeamVertices(const SCameraFrame& frame, const SBeamVertexEnd& start,
+    const SBeamVertexEnd& end, video::S3DVertex* vertices);
+
+//! A straight beam: its ends in world coordinates and its thickness in world
+//! units (the side offset takes its sign).
 struct SBeamEnds
 {
 	core::vector3df Start;
@@ -77,61 +144,16 @@ struct SBeamEnds
 	f32 Size = 0.f;
 };
 
-//! Reads the camera and the viewport for a frame of beams.
-/** Returns false when the camera has no frame (see buildCameraFrame): no
-beam can face it this frame. An empty viewport counts as square. manyBeams
-sets TestsPlanesFirst; the vertices are the same either way. */
-bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport, SBeamView& view,
-    bool manyBeams = false);
+//! Steps 2 to 5 for one beam: writes its twelve positions and normals.
+/** Returns false, writing nothing, when a position would not be finite. */
+bool buildBeam(const SBeamView& view, const SBeamEnds& beam, video::S3DVertex* vertices);
 
-//! Writes the positions and normals of one beam's twelve vertices.
-/** start and end are the beam's ends in world coordinates, size its thickness
-in world units. Returns false, writing nothing, when any position would not be
-finite (ends or thickness so large that their sums overflow). Colours and
-texture coordinates are left as they are. */
-bool buildBeamVertices(const SBeamView& view, const core::vector3df& start,
-    const core::vector3df& end, f32 size, video::S3DVertex* vertices);
-
-//! buildBeamVertices for count beams, twelve vertices each, beam i's from
-//! vertices + 12 * i.
-/** built[i] tells whether beam i's vertices were written. The beams are worked
-out several at a time, each with the same sums as on its own, so that the
-vertices are the same as buildBeamVertices writes. */
-void buildBeamsVertices(const SBeamView& view, const SBeamEnds* beams, u32 count,
+//! buildBeam for count beams, beam i's vertices from vertices + 12 * i.
+/** built[i] tells whether beam i's vertices were written. Several beams go
+through the steps side by side, each with the same sums as buildBeam, so the
+vertices are the same bit for bit. */
+void buildBeamList(const SBeamView& view, const SBeamEnds* beams, u32 count,
     video::S3DVertex* vertices, bool* built);
-
-//! buildBeamView and buildBeamVertices in one, for a single beam.
-/** Returns false, writing nothing, when either does. */
-bool buildBeam(const ICameraSceneNode& camera, const core::rect<s32>& viewport,
-    const core::vector3df& start, const core::vector3df& end, f32 size, video::S3DVertex* vertices);
-
-//! Finds the part of the segment a-b that the screen direction comes from.
-/** Each end that lies more than 1e-6 outside a plane of the frustum (far, near,
-left, right, bottom, top) moves to where the line through a and b meets that
-plane. When at some plane both ends are outside, no part of the line is in
-view: the ends start again from the given segment and are clipped against the
-near plane alone, so that an end behind the camera cannot reverse the
-direction. An end stays where it is when the line runs parallel to the plane
-or the crossing is not a finite point. Returns true when the ends it leaves
-differ from the given ones. */
-bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b);
-
-//! Angle of the direction (x, y) in degrees, clockwise from +x with y upwards.
-/** 0 <= result < 360; (0, 0) gives 0. */
-f64 getDirectionAngle(f32 x, f32 y);
-
-//! Direction from a to b on the screen, in normalised device coordinates.
-/** Each end goes through viewProjection, the camera's projection matrix
-times its view matrix; a homogeneous w of exactly 0 is taken as 1. */
-core::vector2df getScreenDirection(
-    const core::matrix4& viewProjection, const core::vector3df& a, const core::vector3df& b);
-
-//! Unit offset of the body strip: Down turned clockwise on the screen by the
-//! angle of d, a direction in pixels.
-/** A zero or non-finite d leaves Down as it is. The same as turning Down by
-getDirectionAngle(d.X, d.Y) about the reversed viewing direction, without
-going through the angle. */
-core::vector3df getStripDirection(const SBeamView& view, const core::vector2df& d);
 
 } // end namespace beam
 } // end namespace scene

@@ -15,9 +15,6 @@ namespace scene
 //! Scene node type id of the beam: the characters B, E, A, M, first in the lowest byte.
 constexpr ESCENE_NODE_TYPE ESNT_BEAM = static_cast<ESCENE_NODE_TYPE>(0x4D414542);
 
-//! Number of vertices a beam draws: start cap 0-3, body strip 4-7, end cap 8-11.
-constexpr u32 BEAM_VERTEX_COUNT = beam::BeamVertexCount;
-
 //! A straight, textured beam from the node's position to an end point.
 /** Every frame the two end caps are turned to face the active camera and the
 body strip is turned about the viewing direction so that its width lies across
@@ -79,7 +76,7 @@ private:
 	core::vector3df EndPosition;
 	core::aabbox3d<f32> Box;
 	video::SMaterial Material;
-	video::S3DVertex Vertices[BEAM_VERTEX_COUNT];
+	video::S3DVertex Vertices[beam::BeamVertexCount];
 };
 
 } // end namespace scene

@@ -1,5 +1,6 @@
 #include "CBeamSceneNode.h"
 
+#include "BeamDebugDrawing.h"
 #include "BeamGeometry.h"
 
 namespace irr
@@ -10,9 +11,7 @@ namespace scene
 namespace
 {
 
-constexpr u32 BeamColour = 0xFFFFFFFF;
-constexpr u32 BoundingBoxColour = 0x00D0C398;
-constexpr u32 BeamTriangleCount = sizeof(beam::BeamIndices) / sizeof(beam::BeamIndices[0]) / 3;
+constexpr u32 BeamColor = 0xFFFFFFFF;
 
 } // end anonymous namespace
 
@@ -28,9 +27,9 @@ CBeamSceneNode::CBeamSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id,
 
 	setLine(start, end);
 
-	for (u32 i = 0; i < BEAM_VERTEX_COUNT; ++i)
+	for (u32 i = 0; i < beam::BeamVertexCount; ++i)
 	{
-		Vertices[i].Color = video::SColor(BeamColour);
+		Vertices[i].Color = video::SColor(BeamColor);
 		Vertices[i].TCoords.set(beam::BeamTexCoords[i][0], beam::BeamTexCoords[i][1]);
 	}
 }
@@ -53,25 +52,22 @@ void CBeamSceneNode::render()
 	// The caps face the camera and the strip lies across the beam as the
 	// viewport shows it; nothing is drawn when the camera has no frame or a
 	// result would not be finite.
-	core::vector3df end;
-	AbsoluteTransformation.transformVect(end, EndPosition);
-	if (!beam::buildBeam(
-	        *camera, driver->getViewPort(), getAbsolutePosition(), end, Size, Vertices))
+	beam::SBeamEnds ends;
+	ends.Start = getAbsolutePosition();
+	AbsoluteTransformation.transformVect(ends.End, EndPosition);
+	ends.Size = Size;
+	beam::SBeamView view;
+	if (!beam::buildBeamView(*camera, driver->getViewPort(), view) ||
+	    !beam::buildBeam(view, ends, Vertices))
 		return;
 
 	if (DebugDataVisible & EDS_BBOX)
-	{
-		driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
-		video::SMaterial boxMaterial;
-		boxMaterial.Lighting = false;
-		driver->setMaterial(boxMaterial);
-		driver->draw3DBox(Box, video::SColor(BoundingBoxColour));
-	}
+		beam::drawBoundingBox(driver, AbsoluteTransformation, Box);
 
 	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
 	driver->setMaterial(Material);
 	driver->drawIndexedTriangleList(
-	    Vertices, BEAM_VERTEX_COUNT, beam::BeamIndices, BeamTriangleCount);
+	    Vertices, beam::BeamVertexCount, beam::BeamIndices, beam::BeamTriangleCount);
 
 	if (DebugDataVisible & EDS_MESH_WIRE_OVERLAY)
 	{
@@ -80,7 +76,7 @@ void CBeamSceneNode::render()
 		wireMaterial.Wireframe = true;
 		driver->setMaterial(wireMaterial);
 		driver->drawIndexedTriangleList(
-		    Vertices, BEAM_VERTEX_COUNT, beam::BeamIndices, BeamTriangleCount);
+		    Vertices, beam::BeamVertexCount, beam::BeamIndices, beam::BeamTriangleCount);
 	}
 }
 

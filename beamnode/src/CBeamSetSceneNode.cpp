@@ -1,5 +1,6 @@
 #include "CBeamSetSceneNode.h"
 
+#include "BeamDebugDrawing.h"
 #include "BeamGeometry.h"
 
 #include <algorithm>
@@ -17,9 +18,8 @@ namespace scene
 namespace
 {
 
-constexpr u32 BoundingBoxColour = 0x00D0C398;
-constexpr u32 BeamIndexCount = sizeof(beam::BeamIndices) / sizeof(beam::BeamIndices[0]);
-constexpr u32 BeamTriangleCount = BeamIndexCount / 3;
+using beam::BeamIndexCount;
+using beam::BeamTriangleCount;
 
 //! Beams that 16-bit indices reach: 65,536 vertices hold 5,461 beams of twelve.
 constexpr u32 ShortBatchBeams = 65536 / beam::BeamVertexCount;
@@ -119,6 +119,20 @@ void writeBeamIndicesInOrder(T* indices, const Order* order, u32 beams, u32 firs
 	}
 }
 
+//! The key that sorts a beam drawn farther from the eye before a nearer one:
+//! the squared distance of its middle, whose bits as a non-negative float
+//! order as the floats do, inverted. A beam not built, or whose distance is
+//! not a number, counts as on the eye and is drawn last.
+u32 getSortKey(const beam::SBeamEnds& beam, bool built, const core::vector3df& eye)
+{
+	f32 distance = built ? ((beam.Start + beam.End) * 0.5f - eye).getLengthSQ() : 0.f;
+	if (std::isnan(distance))
+		distance = 0.f;
+	u32 bits;
+	std::memcpy(&bits, &distance, sizeof(bits));
+	return ~bits;
+}
+
 } // end anonymous namespace
 
 CBeamSetSceneNode::CBeamSetSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id)
@@ -150,26 +164,22 @@ void CBeamSetSceneNode::render()
 		return;
 
 	beam::SBeamView view;
-	if (!beam::buildBeamView(*camera, driver->getViewPort(), view, true))
+	if (!beam::buildBeamView(*camera, driver->getViewPort(), view))
 		return;
 	const core::vector3df eye = camera->getAbsolutePosition();
 	const core::vector3df normal = -view.Frame.View;
 
-	// Each beam as a beam node with the set's transformation would compute
-	// its ends: the start transformed, the end as the start plus the turned
-	// and scaled difference. They go to the geometry a chunk at a time, from
-	// the stack, so that drawing allocates nothing. 256 beams, 7 KB: the
-	// geometry asks for the vertices of beams ahead only within a chunk, so
-	// the first few of each chunk wait for theirs (bench/beam_set_bench
-	// side_by_side/10000: 39.8 ns a beam with chunks of 64, 38.4 with 256,
-	// 37.6 with 512).
+	// Each beam's ends as a beam node with the set's transformation would
+	// compute them: the start transformed, the end as the start plus the
+	// turned and scaled difference. They go to the geometry a chunk at a time
+	// from the stack, so that drawing allocates nothing.
 	const core::matrix4& m = AbsoluteTransformation;
 	constexpr u32 Chunk = 256;
 	beam::SBeamEnds ends[Chunk];
 	bool built[Chunk];
 	for (u32 first = 0; first < count; first += Chunk)
 	{
-		const u32 chunk = count - first < Chunk ? count - first : Chunk;
+		const u32 chunk = std::min(count - first, Chunk);
 		for (u32 k = 0; k < chunk; ++k)
 		{
 			const SBeam& b = Beams[first + k];
@@ -180,46 +190,22 @@ void CBeamSetSceneNode::render()
 			e.Size = b.Size;
 		}
 		video::S3DVertex* vertices = Vertices.data() + beam::BeamVertexCount * first;
-		beam::buildBeamsVertices(view, ends, chunk, vertices, built);
+		beam::buildBeamList(view, ends, chunk, vertices, built);
 		for (u32 k = 0; k < chunk; ++k, vertices += beam::BeamVertexCount)
 		{
-			f32 distance = 0.f;
-			if (built[k])
-			{
-				if (Sorted)
-				{
-					distance = ((ends[k].Start + ends[k].End) * 0.5f - eye).getLengthSQ();
-					if (std::isnan(distance)) // drawn last, as beams that collapsed
-						distance = 0.f;
-				}
-			}
-			else
-			{
+			if (!built[k])
 				for (u32 j = 0; j < beam::BeamVertexCount; ++j)
 				{
 					vertices[j].Pos = eye;
 					vertices[j].Normal = normal;
 				}
-			}
 			if (Sorted)
-			{
-				// Non-negative floats order as their bit patterns do; inverted,
-				// the farthest comes first.
-				u32 bits;
-				std::memcpy(&bits, &distance, sizeof(bits));
-				Order[first + k] = {~bits, first + k};
-			}
+				Order[first + k] = {getSortKey(ends[k], built[k], eye), first + k};
 		}
 	}
 
 	if (DebugDataVisible & EDS_BBOX)
-	{
-		driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
-		video::SMaterial boxMaterial;
-		boxMaterial.Lighting = false;
-		driver->setMaterial(boxMaterial);
-		driver->draw3DBox(getBoundingBox(), video::SColor(BoundingBoxColour));
-	}
+		beam::drawBoundingBox(driver, AbsoluteTransformation, getBoundingBox());
 
 	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
 	video::SMaterial wireMaterial;

@@ -22,7 +22,7 @@ class BeamDegenerate : public ::testing::Test
 protected:
 	void expectAllFinite(const scene::CBeamSceneNode* beam) const
 	{
-		for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+		for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 		{
 			EXPECT_TRUE(isFinite(beam->getVertices()[i].Pos)) << "position " << i;
 			EXPECT_TRUE(isFinite(beam->getVertices()[i].Normal)) << "normal " << i;
@@ -202,14 +202,14 @@ TEST_P(BeamOverflowingInput, DrawsNothingAndKeepsTheVertices)
 	const OverflowCase& c = GetParam();
 	scene::CBeamSceneNode* beam = Scene.addBeam(vector3df(0, 0, 10), vector3df(5, 0, 10), 2.f);
 	ASSERT_TRUE(Scene.renderBeam(beam));
-	video::S3DVertex before[scene::BEAM_VERTEX_COUNT];
-	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+	video::S3DVertex before[scene::beam::BeamVertexCount];
+	for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 		before[i] = beam->getVertices()[i];
 
 	scene::CBeamSceneNode* huge = Scene.addBeam(c.Start, c.End, c.Size);
 	EXPECT_FALSE(Scene.renderBeam(huge));
 	EXPECT_TRUE(Scene.Driver->getCalls().empty()) << "no transform, material or drawing";
-	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+	for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 		EXPECT_EQ(huge->getVertices()[i].Pos, vector3df(0, 0, 0)) << "vertex " << i;
 
 	// The drawn beam turned into an overflowing one keeps its last vertices
@@ -217,7 +217,7 @@ TEST_P(BeamOverflowingInput, DrawsNothingAndKeepsTheVertices)
 	beam->setLine(c.Start, c.End);
 	beam->setSize(c.Size);
 	EXPECT_FALSE(Scene.renderBeam(beam));
-	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+	for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 		EXPECT_EQ(beam->getVertices()[i].Pos, before[i].Pos) << "vertex " << i;
 }
 
@@ -308,7 +308,7 @@ TEST_F(BeamDegenerate, RandomScenesDrawOnlyFiniteVertices)
 		if (Scene.renderBeam(drawnBeam))
 		{
 			++drawn;
-			for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+			for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 			{
 				const video::S3DVertex& v = drawnBeam->getVertices()[i];
 				ASSERT_TRUE(isFinite(v.Pos) && isFinite(v.Normal))

@@ -26,6 +26,45 @@ std::string str(const vector3df& v)
 	       ")";
 }
 
+//! Angle of the direction (x, y) in degrees, clockwise from +x with y upwards,
+//! 0 <= result < 360, (0, 0) giving 0: the reference the strip's turn is
+//! checked against, worked out through the angle as the geometry does not.
+f64 getDirectionAngle(f32 x, f32 y)
+{
+	constexpr f64 DegreesPerRadian = 57.29577951308232;
+	if (y == 0.f)
+		return x < 0.f ? 180.0 : 0.0;
+	if (x == 0.f)
+		return y < 0.f ? 90.0 : 270.0;
+
+	const f32 lengthSq = x * x + y * y;
+	f64 length = std::sqrt(lengthSq);
+	if (!(length > 0.0) || std::isinf(length)) // squares out of 32-bit range
+		length = std::sqrt(static_cast<f64>(x) * x + static_cast<f64>(y) * y);
+	const f64 k = y / length;
+	const f64 g = std::atan(std::sqrt(std::fmax(0.0, 1.0 - k * k)) / k) * DegreesPerRadian;
+
+	if (x > 0.f && y > 0.f)
+	{
+		// A y tiny against x makes g round to exactly 90: the angle is then a
+		// full turn, which is 0.
+		const f64 angle = g + 270.0;
+		return angle < 360.0 ? angle : 0.0;
+	}
+	if (x > 0.f)
+		return g + 90.0;
+	return y < 0.f ? 90.0 - g : 270.0 - g;
+}
+
+//! A view of the given matrix and a square viewport, without a camera frame
+//! or a frustum, for the screen direction on its own.
+scene::beam::SBeamView matrixView(const core::matrix4& viewProjection)
+{
+	scene::beam::SBeamView view;
+	view.ViewProjection = viewProjection;
+	return view;
+}
+
 #define EXPECT_VEC_NEAR(actual, expected)                                                          \
 	EXPECT_TRUE(isNear((actual), (expected))) << str(actual) << " is not near " << str(expected)
 
@@ -78,8 +117,8 @@ TEST_P(BeamGeometryStandardView, CapsFaceTheCameraAndTheStripLiesAcrossTheBeam)
 
 	// The camera's own matrices put x to the right and y upwards on the screen.
 	const core::vector2df d = scene::beam::getScreenDirection(
-	    Scene.Camera->getProjectionMatrix() * Scene.Camera->getViewMatrix(), p, e);
-	EXPECT_NEAR(scene::beam::getDirectionAngle(d.X, d.Y), c.A, 1e-4);
+	    matrixView(Scene.Camera->getProjectionMatrix() * Scene.Camera->getViewMatrix()), p, e);
+	EXPECT_NEAR(getDirectionAngle(d.X, d.Y), c.A, 1e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BeamGeometryStandardView,
@@ -224,7 +263,7 @@ TEST(BeamDirectionAngle, ClockwiseFromPlusXInDegrees)
 	    {1e-20f, 1, 270}, {1e-20f, -1, 90}, {-1e-20f, 1, 270}, {-1e-20f, -1, 90}};
 	for (const auto& c : cases)
 	{
-		const f64 angle = scene::beam::getDirectionAngle(c.X, c.Y);
+		const f64 angle = getDirectionAngle(c.X, c.Y);
 		EXPECT_LE(angleDistance(angle, c.Degrees), 1e-4)
 		    << "(" << c.X << ", " << c.Y << ") gives " << angle;
 		EXPECT_GE(angle, 0.0) << "(" << c.X << ", " << c.Y << ")";
@@ -237,13 +276,13 @@ TEST(BeamScreenDirection, ProjectsBothEndsAndTakesZeroWAsOne)
 	const core::matrix4 proj = beamtest::symmetricProjection();
 	const core::matrix4 view; // identity: eye space is world space, and proj * view is proj
 	// Both ends in front: the difference of their device coordinates.
-	const core::vector2df d =
-	    scene::beam::getScreenDirection(proj * view, vector3df(0, 0, 10), vector3df(5, 5, 10));
+	const core::vector2df d = scene::beam::getScreenDirection(
+	    matrixView(proj * view), vector3df(0, 0, 10), vector3df(5, 5, 10));
 	EXPECT_NEAR(d.X, 0.5f, 1e-5f);
 	EXPECT_NEAR(d.Y, 0.5f, 1e-5f);
 	// An end in the camera's plane has w = 0: its x and y are used undivided.
-	const core::vector2df flat =
-	    scene::beam::getScreenDirection(proj * view, vector3df(2, 3, 0), vector3df(0, 0, 5));
+	const core::vector2df flat = scene::beam::getScreenDirection(
+	    matrixView(proj * view), vector3df(2, 3, 0), vector3df(0, 0, 5));
 	EXPECT_NEAR(flat.X, -2.f, 1e-5f);
 	EXPECT_NEAR(flat.Y, -3.f, 1e-5f);
 }
@@ -263,7 +302,7 @@ TEST(BeamStripDirection, TurnsDownClockwiseByTheScreenAngle)
 	} cases[] = {{{1, 0}, down}, {{0, -1}, tCrossV}, {{-1, 0}, -down}, {{0, 1}, vCrossT},
 	    {{3, 3}, {0.70710678f, -0.70710678f, 0}}, {{0, 0}, down}};
 	for (const auto& c : cases)
-		EXPECT_VEC_NEAR(scene::beam::getStripDirection(view, c.D), c.R)
+		EXPECT_VEC_NEAR(scene::beam::getStripDirection(view.Frame, c.D), c.R)
 		    << "d = (" << c.D.X << ", " << c.D.Y << ")";
 }
 
@@ -307,8 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BeamClipLine,
 
 // Beams worked out several at a time get the same vertices, bit for bit, as
 // each on its own, whatever their number (whole groups of lanes and the rest),
-// whether the view tests the frustum's planes first, and wherever among them
-// a beam lies that cannot be drawn.
+// and wherever among them a beam lies that cannot be drawn.
 TEST(BeamGroups, ManyAtOnceAsEachOnItsOwn)
 {
 	beamtest::CBeamRenderScene scene;
@@ -320,48 +358,39 @@ TEST(BeamGroups, ManyAtOnceAsEachOnItsOwn)
 	const auto point = [&]
 	{ return vector3df(coordinate(random), coordinate(random), coordinate(random)); };
 
-	for (const bool planesFirst : {false, true})
+	scene::beam::SBeamView view;
+	ASSERT_TRUE(scene::beam::buildBeamView(*scene.Camera, core::rect<s32>(0, 0, 640, 360), view));
+	// Up to a few groups of any width of lanes up to 32, with and without a rest.
+	for (const u32 count : {1u, 2u, 3u, 5u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 65u, 71u})
 	{
-		scene::beam::SBeamView view;
-		ASSERT_TRUE(scene::beam::buildBeamView(
-		    *scene.Camera, core::rect<s32>(0, 0, 640, 360), view, planesFirst));
-		// Up to a few groups of any width of lanes up to 32, with and without a rest.
-		for (const u32 count :
-		    {1u, 2u, 3u, 5u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 65u, 71u})
-		{
-			SCOPED_TRACE("planes first " + std::to_string(planesFirst) + ", " +
-			             std::to_string(count) + " beams");
-			// In view, across the frustum and behind the camera; one too large to draw.
-			std::vector<scene::beam::SBeamEnds> beams;
-			for (u32 i = 0; i < count; ++i)
-				beams.push_back(
-				    {point(), i % 3 ? point() : vector3df(0, 0, 40), thickness(random)});
-			beams[count / 2] = {vector3df(3e38f, 0, 100), vector3df(3e38f, 5, 100), 2e38f};
+		SCOPED_TRACE(std::to_string(count) + " beams");
+		// In view, across the frustum and behind the camera; one too large to draw.
+		std::vector<scene::beam::SBeamEnds> beams;
+		for (u32 i = 0; i < count; ++i)
+			beams.push_back({point(), i % 3 ? point() : vector3df(0, 0, 40), thickness(random)});
+		beams[count / 2] = {vector3df(3e38f, 0, 100), vector3df(3e38f, 5, 100), 2e38f};
 
-			std::vector<video::S3DVertex> together(scene::beam::BeamVertexCount * count);
-			std::unique_ptr<bool[]> built(new bool[count]());
-			scene::beam::buildBeamsVertices(
-			    view, beams.data(), count, together.data(), built.get());
-			for (u32 i = 0; i < count; ++i)
+		std::vector<video::S3DVertex> together(scene::beam::BeamVertexCount * count);
+		std::unique_ptr<bool[]> built(new bool[count]());
+		scene::beam::buildBeamList(view, beams.data(), count, together.data(), built.get());
+		for (u32 i = 0; i < count; ++i)
+		{
+			SCOPED_TRACE("beam " + std::to_string(i));
+			video::S3DVertex alone[scene::beam::BeamVertexCount];
+			const bool drawn = scene::beam::buildBeam(view, beams[i], alone);
+			ASSERT_EQ(built[i], drawn);
+			EXPECT_EQ(drawn, i != count / 2);
+			if (!drawn)
+				continue;
+			for (u32 k = 0; k < scene::beam::BeamVertexCount; ++k)
 			{
-				SCOPED_TRACE("beam " + std::to_string(i));
-				video::S3DVertex alone[scene::beam::BeamVertexCount];
-				const bool drawn = scene::beam::buildBeamVertices(
-				    view, beams[i].Start, beams[i].End, beams[i].Size, alone);
-				ASSERT_EQ(built[i], drawn);
-				EXPECT_EQ(drawn, i != count / 2);
-				if (!drawn)
-					continue;
-				for (u32 k = 0; k < scene::beam::BeamVertexCount; ++k)
-				{
-					const video::S3DVertex& v = together[scene::beam::BeamVertexCount * i + k];
-					EXPECT_TRUE(v.Pos.X == alone[k].Pos.X && v.Pos.Y == alone[k].Pos.Y &&
-					            v.Pos.Z == alone[k].Pos.Z)
-					    << "vertex " << k << ": " << str(v.Pos) << " against " << str(alone[k].Pos);
-					EXPECT_TRUE(v.Normal.X == alone[k].Normal.X &&
-					            v.Normal.Y == alone[k].Normal.Y && v.Normal.Z == alone[k].Normal.Z)
-					    << "vertex " << k;
-				}
+				const video::S3DVertex& v = together[scene::beam::BeamVertexCount * i + k];
+				EXPECT_TRUE(v.Pos.X == alone[k].Pos.X && v.Pos.Y == alone[k].Pos.Y &&
+				            v.Pos.Z == alone[k].Pos.Z)
+				    << "vertex " << k << ": " << str(v.Pos) << " against " << str(alone[k].Pos);
+				EXPECT_TRUE(v.Normal.X == alone[k].Normal.X && v.Normal.Y == alone[k].Normal.Y &&
+				            v.Normal.Z == alone[k].Normal.Z)
+				    << "vertex " << k;
 			}
 		}
 	}
@@ -403,8 +432,8 @@ TEST(BeamVertices, AreThePlainSumsOfTheirEndsAndOffsets)
 		const vector3df look = view == 0 ? vector3df(0, 0, 1) : point();
 		beamtest::aimCamera(scene.Camera, eye, eye + look, vector3df(0, 1, 0));
 		scene::beam::SBeamView beamView;
-		ASSERT_TRUE(scene::beam::buildBeamView(*scene.Camera,
-		    core::rect<s32>(0, 0, side(random), side(random)), beamView, view % 2 == 0));
+		ASSERT_TRUE(scene::beam::buildBeamView(
+		    *scene.Camera, core::rect<s32>(0, 0, side(random), side(random)), beamView));
 		for (int i = 0; i < 20; ++i)
 		{
 			SCOPED_TRACE("view " + std::to_string(view) + ", beam " + std::to_string(i));
@@ -414,19 +443,18 @@ TEST(BeamVertices, AreThePlainSumsOfTheirEndsAndOffsets)
 			const vector3df e = point();
 			const f32 size = i % 5 ? thickness(random) : 0.f;
 			video::S3DVertex vertices[scene::beam::BeamVertexCount];
-			if (!scene::beam::buildBeamVertices(beamView, p, e, size, vertices))
+			if (!scene::beam::buildBeam(beamView, {p, e, size}, vertices))
 				continue; // a direction that cannot be turned: its own tests
 
 			vector3df a = p;
 			vector3df b = e;
 			scene::beam::clipLineToFrustum(*beamView.Frustum, a, b);
-			core::vector2df d = scene::beam::getScreenDirection(beamView.ViewProjection, a, b);
-			d.X *= beamView.PixelAspect;
+			const core::vector2df d = scene::beam::getScreenDirection(beamView, a, b);
 			const f32 half = size * 0.5f;
 			const f32 reach = std::fabs(half);
 			const vector3df s = beamView.Frame.Side * half;
 			const vector3df t = beamView.Frame.Down * reach;
-			const vector3df r = scene::beam::getStripDirection(beamView, d) * reach;
+			const vector3df r = scene::beam::getStripDirection(beamView.Frame, d) * reach;
 			const vector3df expected[scene::beam::BeamVertexCount] = {p + s + t, p + s - t,
 			    p - s - t, p - s + t, p - r, p + r, e - r, e + r, e + s + t, e + s - t, e - s - t,
 			    e - s + t};

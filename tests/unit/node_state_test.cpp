@@ -73,7 +73,7 @@ TEST_F(BeamNodeState, VerticesBeforeTheFirstDrawnFrame)
 	const video::S3DVertex* vertices = addDemoBeam()->getVertices();
 	const f32 texCoords[12][2] = {{1, 1}, {1, 0}, {0, 0}, {0, 1}, {0.5f, 0}, {0.5f, 1}, {0.5f, 0},
 	    {0.5f, 1}, {1, 1}, {1, 0}, {0, 0}, {0, 1}};
-	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+	for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 	{
 		SCOPED_TRACE(i);
 		EXPECT_EQ(vertices[i].Color.color, 0xFFFFFFFFu);

@@ -92,7 +92,7 @@ TEST_F(BeamRegistration, VisibleBeamRegistersItselfAndItsChildren)
 
 	EXPECT_EQ(hidden.Probe->RegisterCount, 0);
 	EXPECT_EQ(hidden.Probe->RenderCount, 0);
-	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+	for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 		EXPECT_EQ(hidden.Beam->getVertices()[i].Pos, core::vector3df(0, 0, 0)) << i;
 }
 

@@ -81,7 +81,7 @@ public:
 		beam->render();
 		driver->endScene();
 		const bool drew = driver->getPrimitiveCountDrawn() > 0;
-		for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+		for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 			vertices[i] = beam->getVertices()[i];
 		beam->remove();
 		return drew;
@@ -186,7 +186,7 @@ TEST_P(BeamStripInWindowShapes, StripIsAtRightAnglesToTheBeamInPixels)
 					const vector3df along(static_cast<f32>(std::cos(angle)),
 					    static_cast<f32>(std::sin(angle)), depth);
 					const vector3df end = start + along * length;
-					video::S3DVertex v[scene::BEAM_VERTEX_COUNT];
+					video::S3DVertex v[scene::beam::BeamVertexCount];
 					ASSERT_TRUE(scene.draw(start, end, 2.f, v));
 					vector3df q1, q2;
 					if (!frontPart(scene, start, end, q1, q2))
@@ -228,7 +228,7 @@ TEST(BeamStripStretchedCamera, PassesThroughBothEndsAcrossTheView)
 	beamtest::aimCamera(scene.Camera, vector3df(0, 0, 0), vector3df(0, 0, 1), vector3df(0, 1, 0));
 	const vector3df start(-3, -2, 20);
 	const vector3df end(5, 4, 35);
-	video::S3DVertex v[scene::BEAM_VERTEX_COUNT];
+	video::S3DVertex v[scene::beam::BeamVertexCount];
 	ASSERT_TRUE(scene.draw(start, end, 2.f, v));
 	for (const video::S3DVertex& vertex : v)
 		EXPECT_TRUE(beamtest::isFinite(vertex.Pos));
@@ -246,7 +246,7 @@ TEST(BeamStripInWindowShapesTable, DiagonalStripAsNumbers)
 {
 	CShapedScene scene({"Wide", 1280, 720}, EProjection::Perspective);
 	const vector3df start(0, 0, 20);
-	video::S3DVertex v[scene::BEAM_VERTEX_COUNT];
+	video::S3DVertex v[scene::beam::BeamVertexCount];
 
 	// (5, 5) runs at 45 degrees in pixels, y up: the clockwise angle is 315,
 	// so R is T = (0, -1, 0) turned by 315 degrees: (sqrt 1/2, -sqrt 1/2, 0).
@@ -295,7 +295,7 @@ TEST_P(BeamSlidingOutOfTheView, StripStaysAcrossTheBeam)
 	{
 		const vector3df start = c.Start + c.Step * static_cast<f32>(n);
 		const vector3df end = c.End + c.Step * static_cast<f32>(n);
-		video::S3DVertex v[scene::BEAM_VERTEX_COUNT];
+		video::S3DVertex v[scene::beam::BeamVertexCount];
 		ASSERT_TRUE(scene.draw(start, end, c.Size, v)) << "step " << n;
 		vector3df q1, q2;
 		if (!frontPart(scene, start, end, q1, q2))

@@ -68,7 +68,7 @@ int main()
 
 	const video::S3DVertex* vertices = beam->getVertices();
 	bool finite = true;
-	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+	for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 		finite = finite && isFinite(vertices[i].Pos);
 	const f32 corner = thickness * std::sqrt(0.5f);
 	const bool caps =
