@@ -1,14 +1,16 @@
-// A small program that uses the beam node as a game would: it links the
+// A small program that uses the beam nodes as a game would: it links the
 // library (installed, through pkg-config or added with add_subdirectory),
-// draws one beam on the engine's null driver and checks the twelve vertices.
-// Exit status 0 when they are right.
+// draws one beam and a set holding the same beam on the engine's null driver
+// and checks the twelve vertices of each. Exit status 0 when they are right.
 #include <irrlicht.h>
 
 #include <cmath>
 #include <cstdio>
 
+#include "BeamTypes.h"
 #include "CBeamSceneNode.h"
 #include "CBeamSceneNodeFactory.h"
+#include "CBeamSetSceneNode.h"
 
 using namespace irr;
 
@@ -62,6 +64,9 @@ int main()
 	auto* beam =
 	    new scene::CBeamSceneNode(smgr->getRootSceneNode(), smgr, 1, start, end, thickness);
 
+	auto* set = new scene::CBeamSetSceneNode(smgr->getRootSceneNode(), smgr);
+	set->addBeam(start, end, thickness, video::SColor(0xFFFF4020));
+
 	driver->beginScene(true, true, video::SColor(255, 0, 0, 0));
 	smgr->drawAll();
 	driver->endScene();
@@ -75,13 +80,18 @@ int main()
 	    isCentredOn(vertices, 0, start, corner) && isCentredOn(vertices, 8, end, corner);
 	const bool strip = std::fabs(vertices[4].Pos.getDistanceFrom(start) - thickness / 2) < 1e-3f &&
 	                   std::fabs(vertices[6].Pos.getDistanceFrom(end) - thickness / 2) < 1e-3f;
+	bool setAsBeam = set->getBeamCount() == 1;
+	for (u32 i = 0; setAsBeam && i < scene::beam::BeamVertexCount; ++i)
+		setAsBeam = set->getVertices()[i].Pos == vertices[i].Pos;
+	set->drop();
 	beam->drop(); // the root node holds it as well
 	device->drop();
 
 	std::printf("beam made by type name: %s\n", madeByName ? "yes" : "no");
 	std::printf("12 finite vertices: %s\n", finite ? "yes" : "no");
 	std::printf("caps centred on the ends, strip on the line: %s\n", caps && strip ? "yes" : "no");
-	if (!madeByName || !finite || !caps || !strip)
+	std::printf("the set draws the same beam: %s\n", setAsBeam ? "yes" : "no");
+	if (!madeByName || !finite || !caps || !strip || !setAsBeam)
 		return 1;
 	std::printf("beam drawn\n");
 	return 0;
