@@ -13,7 +13,7 @@ BEAM_DEMO_PACKAGES=(
 # scripts/run-tests.sh and CI install these.
 BEAM_PACKAGES=(
 	"${BEAM_DEMO_PACKAGES[@]}"
-	libgtest-dev libgmock-dev libbenchmark-dev xauth
+	libgtest-dev libgmock-dev libbenchmark-dev xauth clang
 	clang-format clang-tidy shellcheck valgrind
 )
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the style
-# checks, the whole ctest suite (workflow preset "default"), and the unit tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer with leak
-# checking (workflow preset "asan"). The presets in CMakePresets.json give
-# every option the run depends on, so a build folder left by another
-# configuration cannot change what is built or tested.
+# checks, the whole ctest suite (workflow preset "default", GCC), the unit
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer with leak
+# checking (workflow preset "asan"), and everything built again with Clang,
+# whose unit and package tests run (workflow preset "clang"), so that code
+# that only one compiler takes cannot rot unbuilt. The presets in
+# CMakePresets.json give every option the run depends on, so a build folder
+# left by another configuration cannot change what is built or tested.
 #
 # One run at a time per checkout: a second one waits for the first to end.
 #
@@ -17,7 +19,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
-# Both build folders and out/ live here: two runs at once would race in them.
+# The build folders and out/ live here: two runs at once would race in them.
 # The lock file names the process that holds it.
 lock="$here/.run-tests.lock"
 wait_for=${BEAM_LOCK_WAIT:-3600}
@@ -68,5 +70,8 @@ cmake --workflow --preset default
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (cmake --workflow --preset asan)"
 cmake --workflow --preset asan
+
+echo "== everything built with Clang, its unit and package tests (cmake --workflow --preset clang)"
+cmake --workflow --preset clang
 
 echo "== all tests passed"

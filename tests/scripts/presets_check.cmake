@@ -1,8 +1,9 @@
 # The presets of CMakePresets.json give every option a run depends on, and
 # their test steps fail when they find no tests:
-# - a build folder configured with the opposite options (as an old run, or the
-#   demo's preset, leaves it) is configured by each preset to its own options
-#   and then has tests;
+# - a build folder configured with the opposite options and the default
+#   compiler (as an old run, or the demo's preset, leaves it) is configured by
+#   the preset of each workflow preset to its own options and compiler, and
+#   then has tests;
 # - each workflow preset run on a project without tests fails, where a plain
 #   ctest says "No tests were found!!!" and exits 0.
 # Settings: SOURCE_DIR, WORK_DIR, GENERATOR.
@@ -36,6 +37,7 @@ foreach(w RANGE ${last_workflow})
   # build type.
   set(stale_${preset} "")
   set(want_${preset} "")
+  set(compiler_${preset} "")
   string(JSON variable_count LENGTH "${variables}")
   math(EXPR last_variable "${variable_count} - 1")
   foreach(v RANGE ${last_variable})
@@ -48,6 +50,9 @@ foreach(w RANGE ${last_workflow})
       else()
         list(APPEND stale_${preset} "-D${variable}=ON")
       endif()
+    elseif(variable STREQUAL "CMAKE_CXX_COMPILER")
+      # A stale folder of the default compiler must come to this one.
+      set(compiler_${preset} "${value}")
     elseif(variable STREQUAL "CMAKE_BUILD_TYPE")
       list(APPEND want_${preset} "${variable}:STRING=${value}")
       if(value STREQUAL "Debug")
@@ -75,6 +80,15 @@ foreach(preset IN LISTS checked)
       message(FATAL_ERROR "The preset ${preset} left the stale folder without ${entry}:\n  ${got}")
     endif()
   endforeach()
+  if(compiler_${preset})
+    file(STRINGS "${build}/CMakeCache.txt" compiler REGEX "^CMAKE_CXX_COMPILER:")
+    string(REGEX REPLACE "^[^=]*=" "" compiler "${compiler}")
+    get_filename_component(got "${compiler}" NAME)
+    get_filename_component(want "${compiler_${preset}}" NAME)
+    if(NOT got STREQUAL want)
+      message(FATAL_ERROR "The preset ${preset} left the stale folder with the compiler ${compiler}")
+    endif()
+  endif()
   run("Listing the tests" OUTPUT tests COMMAND ${CMAKE_CTEST_COMMAND} --test-dir "${build}" -N)
   if(NOT tests MATCHES "Total Tests: [1-9]")
     message(FATAL_ERROR "After the preset ${preset} the stale folder has no tests:\n${tests}")
