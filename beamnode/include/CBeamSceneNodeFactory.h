@@ -9,8 +9,9 @@ namespace irr
 namespace scene
 {
 
-//! Creates beam nodes (type ESNT_BEAM, type name "beam") and beam sets
-//! (ESNT_BEAM_SET, "beamSet") for a scene manager.
+//! Creates beam nodes (type ESNT_BEAM, type name "beam"), beam sets
+//! (ESNT_BEAM_SET, "beamSet"), beam chains (ESNT_BEAM_CHAIN, "beamChain") and
+//! beam trails (ESNT_BEAM_TRAIL, "beamTrail") for a scene manager.
 /** Register it once per scene manager; the manager grabs it, so the program
 drops its own reference at once:
 \code
@@ -18,10 +19,11 @@ scene::ISceneNodeFactory* factory = new scene::CBeamSceneNodeFactory(smgr);
 smgr->registerSceneNodeFactory(factory);
 factory->drop();
 \endcode
-From then on the manager's loadScene() builds beam nodes from "beam" entries
-and beam sets from "beamSet" entries, and its saveScene() writes them with
-those types. A new beam node is a beam of length 0 and thickness 1 at the
-origin, a new set is empty; a scene file's attributes then set their beams. */
+From then on the manager's loadScene() builds each of them from entries of
+its type name, and its saveScene() writes them with those types. A new beam
+node is a beam of length 0 and thickness 1 at the origin, a new set or chain
+is empty, a new trail follows nothing; a scene file's attributes then set
+their beams, points and settings. */
 class CBeamSceneNodeFactory : public ISceneNodeFactory
 {
 public:
@@ -31,26 +33,27 @@ public:
 	released. The factory lives no longer than its manager. */
 	explicit CBeamSceneNodeFactory(ISceneManager* mgr);
 
-	//! Adds a beam node or a beam set below parent (the root node when parent is null).
-	/** \return The new node, or null when type is neither ESNT_BEAM nor ESNT_BEAM_SET. The parent
+	//! Adds a node of one of the four types below parent (the root node when parent is null).
+	/** \return The new node, or null when type is none of the four. The parent
 	holds the node: the pointer is borrowed and must not be dropped. */
 	ISceneNode* addSceneNode(ESCENE_NODE_TYPE type, ISceneNode* parent = nullptr) override;
 
-	//! Adds a beam node or a beam set below parent (the root node when parent is null).
-	/** \return The new node, or null when typeName is neither "beam" nor "beamSet". The parent
+	//! Adds a node of one of the four type names below parent (the root node when parent is null).
+	/** \return The new node, or null when typeName is none of the four. The parent
 	holds the node: the pointer is borrowed and must not be dropped. */
 	ISceneNode* addSceneNode(const c8* typeName, ISceneNode* parent = nullptr) override;
 
-	//! Returns 2: the factory creates beam nodes and beam sets.
+	//! Returns 4: the factory creates beam nodes, beam sets, beam chains and beam trails.
 	u32 getCreatableSceneNodeTypeCount() const override;
 
-	//! Returns ESNT_BEAM for index 0, ESNT_BEAM_SET for 1, ESNT_UNKNOWN otherwise.
+	//! Returns ESNT_BEAM, ESNT_BEAM_SET, ESNT_BEAM_CHAIN, ESNT_BEAM_TRAIL for
+	//! indices 0 to 3, ESNT_UNKNOWN otherwise.
 	ESCENE_NODE_TYPE getCreateableSceneNodeType(u32 idx) const override;
 
-	//! Returns "beam" for index 0, "beamSet" for 1, null otherwise.
+	//! Returns "beam", "beamSet", "beamChain", "beamTrail" for indices 0 to 3, null otherwise.
 	const c8* getCreateableSceneNodeTypeName(u32 idx) const override;
 
-	//! Returns "beam" for ESNT_BEAM, "beamSet" for ESNT_BEAM_SET, null for every other type.
+	//! Returns the type name of each of the four types, null for every other type.
 	const c8* getCreateableSceneNodeTypeName(ESCENE_NODE_TYPE type) const override;
 
 private:

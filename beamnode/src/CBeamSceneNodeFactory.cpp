@@ -1,7 +1,9 @@
 #include "CBeamSceneNodeFactory.h"
 
+#include "CBeamChainSceneNode.h"
 #include "CBeamSceneNode.h"
 #include "CBeamSetSceneNode.h"
+#include "CBeamTrailSceneNode.h"
 
 #include <cstring>
 
@@ -23,7 +25,8 @@ struct SCreatableType
 	const c8* Name;
 };
 
-constexpr SCreatableType CreatableTypes[] = {{ESNT_BEAM, "beam"}, {ESNT_BEAM_SET, "beamSet"}};
+constexpr SCreatableType CreatableTypes[] = {{ESNT_BEAM, "beam"}, {ESNT_BEAM_SET, "beamSet"},
+    {ESNT_BEAM_CHAIN, "beamChain"}, {ESNT_BEAM_TRAIL, "beamTrail"}};
 constexpr u32 CreatableTypeCount = sizeof(CreatableTypes) / sizeof(CreatableTypes[0]);
 
 } // end anonymous namespace
@@ -37,7 +40,7 @@ CBeamSceneNodeFactory::CBeamSceneNodeFactory(ISceneManager* mgr) : Manager(mgr)
 
 ISceneNode* CBeamSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, ISceneNode* parent)
 {
-	if (!Manager || (type != ESNT_BEAM && type != ESNT_BEAM_SET))
+	if (!Manager || !getCreateableSceneNodeTypeName(type))
 		return nullptr;
 	if (!parent)
 		parent = Manager->getRootSceneNode();
@@ -46,8 +49,12 @@ ISceneNode* CBeamSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, ISceneNod
 	if (type == ESNT_BEAM)
 		node = new CBeamSceneNode(
 		    parent, Manager, NewBeamId, core::vector3df(), core::vector3df(), NewBeamSize);
-	else
+	else if (type == ESNT_BEAM_SET)
 		node = new CBeamSetSceneNode(parent, Manager, NewBeamId);
+	else if (type == ESNT_BEAM_CHAIN)
+		node = new CBeamChainSceneNode(parent, Manager, NewBeamId);
+	else
+		node = new CBeamTrailSceneNode(parent, Manager, nullptr, NewBeamId);
 	node->drop(); // the parent grabbed it in the constructor and holds it
 	// The analyzer cannot see that grab through the virtual addChild().
 	return node; // NOLINT(clang-analyzer-cplusplus.NewDelete)

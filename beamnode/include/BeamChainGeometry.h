@@ -1,0 +1,100 @@
+// The camera-facing ribbon through a chain of points: what every node that
+// draws one (the chain, the trail) keeps and does each frame.
+#ifndef BEAM_BEAM_CHAIN_GEOMETRY_H_INCLUDED
+#define BEAM_BEAM_CHAIN_GEOMETRY_H_INCLUDED
+
+#include <irrlicht.h>
+
+#include "BeamGeometry.h"
+#include "BeamTypes.h"
+
+#include <vector>
+
+namespace irr
+{
+namespace scene
+{
+namespace beam
+{
+
+//! Most points of one chain: its vertices and indices then fit the 16-bit
+//! indices of one draw call on every driver the engine has, the software
+//! driver's 65,535 indices a call included.
+constexpr u32 MaxChainPoints = 10000;
+
+//! The look of a chain: how its texture runs and whether it has caps.
+struct SChainLook
+{
+	E_BEAM_TEXTURE_MODE TextureMode = EBTM_MIDDLE_COLUMN;
+	//! World units per repeat of the texture in EBTM_TILE; positive and finite.
+	f32 TextureLength = 1.f;
+	//! Added to u in EBTM_STRETCH and EBTM_TILE; kept within [0, 1).
+	f32 TextureOffset = 0.f;
+	bool Caps = true;
+};
+
+//! The vertices and indices of a ribbon through up to a reserved number of
+//! points, rebuilt from the points each frame without allocating.
+/** Vertices: the start cap 0-3, then two per point, point i's at 4 + 2i (its
+-R edge) and 5 + 2i (its +R edge), then the end cap. A chain of two points has
+exactly the twelve vertices of a beam with the same ends and thickness. */
+class CChainGeometry
+{
+public:
+	//! Makes room for count points (at most MaxChainPoints), so that chains
+	//! of up to count points allocate nothing. False, leaving the geometry as
+	//! it was, when count is too large or the memory cannot be had.
+	bool reserve(u32 count);
+	//! Number of points reserved.
+	u32 getCapacity() const { return Capacity; }
+
+	//! Writes positions, normals, colours and texture coordinates for count
+	//! points in world coordinates, count at most getCapacity().
+	/** Returns false, writing nothing, when count is below 2 or above the
+	capacity, or a point's position or thickness is not finite or so large
+	(beyond 1e38 on an axis, a thickness beyond 1e38) that a corner could
+	overflow. */
+	bool build(const SBeamView& view, const SBeamPoint* points, u32 count, const SChainLook& look);
+
+	//! Draws what the last build() wrote: one call of drawVertexPrimitiveList.
+	void draw(video::IVideoDriver* driver, const video::SMaterial& material, bool caps) const;
+
+	//! The vertices of the last build(), or null before the first.
+	const video::S3DVertex* getVertices() const;
+	//! Number of vertices of the last build(): 2 * points + 8, or 0 before the first.
+	u32 getVertexCount() const { return VertexCount; }
+
+private:
+	void writeEndCapIndices(u32 count);
+	void writeTextureCoords(const SBeamPoint* points, u32 count, const SChainLook& look);
+
+	u32 Capacity = 0;
+	u32 VertexCount = 0;
+	//! The points the end cap's indices were written for.
+	u32 IndexedPoints = 0;
+	std::vector<video::S3DVertex> Vertices;
+	//! Start cap, end cap, then the strip's segments, six indices each.
+	std::vector<u16> Indices;
+	//! Scratch: each segment's unit strip offset, and whether it had a direction of its own.
+	std::vector<core::vector3df> Strips;
+	std::vector<u8> Directed;
+};
+
+//! offset modulo 1, in [0, 1): the same texture, with u kept small however
+//! long a texture has scrolled. Not a finite number gives 0.
+f32 wrapTextureOffset(f32 offset);
+
+//! Offset of a chain's edge vertex at an inner point from the strip offsets
+//! of the segments before and after it (unit vectors) and half the thickness.
+/** On the bisector of the two, long enough that the ribbon keeps half its
+thickness on both sides of each segment's centre line (a mitred join), but no
+longer than twice the thickness. Where the chain turns straight back the
+bisector is undefined: the offset is then the next segment's. */
+core::vector3df getMitreOffset(
+    const core::vector3df& before, const core::vector3df& after, f32 reach);
+
+} // end namespace beam
+} // end namespace scene
+} // end namespace irr
+
+#endif

@@ -1,0 +1,152 @@
+// A camera-facing ribbon through an ordered list of points: a beam that bends.
+#ifndef BEAM_C_BEAM_CHAIN_SCENE_NODE_H_INCLUDED
+#define BEAM_C_BEAM_CHAIN_SCENE_NODE_H_INCLUDED
+
+#include <irrlicht.h>
+
+#include "BeamChainGeometry.h"
+#include "BeamTypes.h"
+
+#include <vector>
+
+namespace irr
+{
+namespace scene
+{
+
+//! Scene node type id of the beam chain: the characters B, C, H, N, first in the lowest byte.
+constexpr ESCENE_NODE_TYPE ESNT_BEAM_CHAIN = static_cast<ESCENE_NODE_TYPE>(0x4E484342);
+
+//! A ribbon through points, each with its own thickness and colour, drawn
+//! with one material and one draw call: a lightning bolt, a bent tractor
+//! beam, a rope of light.
+/** The points are in the node's local space, so moving, turning or scaling
+the node carries them; thicknesses are in world units. Every frame the ribbon
+is turned to face the camera as a beam is: the two caps at the first and the
+last point face it, and at each point the ribbon lies across the chain as the
+viewport shows it. At an inner point the two edge vertices lie on the
+bisector of the two segments' directions on the screen, far enough out that
+the ribbon keeps its full thickness along both segments (a mitred join), but
+never farther than twice the thickness from their point, so sharp turns stay
+bounded. A segment without a direction on the screen (of zero length, or seen
+end on) takes its neighbour's; the part of a segment in front of the camera
+gives its direction, as for a beam.
+
+Vertices (getVertices()): the start cap 0-3, then two per point, point i's at
+4 + 2i (its -R edge) and 5 + 2i (its +R edge), then the end cap. A chain of two
+points draws exactly the twelve vertices, texture coordinates and colours of
+a beam node with the same ends and thickness. The strip samples the
+texture's middle column unless setTextureMode() says otherwise; the caps show
+the whole texture.
+
+A chain of fewer than two points draws nothing. Nor does a frame in which
+the camera has no frame, or a point's position or thickness is not finite or
+so large (beyond 1e38 on an axis, a thickness beyond 1e38) that a vertex could
+overflow: the vertices then keep their last values.
+
+Memory grows only in addPoint() and reserve(), never in drawing; at most
+MaxPoints points. An index at or beyond getPointCount() is ignored: setPoint()
+and removePoint() do nothing, and the getters return a zero vector, a
+thickness of 0 and a colour of 0. */
+class CBeamChainSceneNode : public ISceneNode
+{
+public:
+	//! Most points of a chain: all of them fit one draw call on every driver.
+	static constexpr u32 MaxPoints = beam::MaxChainPoints;
+	//! What addPoint() returns when it adds nothing.
+	static constexpr u32 InvalidPoint = 0xFFFFFFFF;
+
+	//! Creates an empty chain; it is attached to parent when parent is not null.
+	CBeamChainSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id = -1);
+
+	void OnRegisterSceneNode() override;
+	void render() override;
+	//! The box, in local space, holding every point grown by its reach.
+	/** A point's reach is twice its thickness on every axis, as far as a
+	mitred vertex lies from it. An empty chain has a box of no size at the
+	origin. */
+	const core::aabbox3d<f32>& getBoundingBox() const override;
+	video::SMaterial& getMaterial(u32 i) override;
+	u32 getMaterialCount() const override;
+	ESCENE_NODE_TYPE getType() const override;
+
+	//! Writes the engine's attributes, then the chain's look, "PointCount" and "Points".
+	/** "Points" is one string holding every point, the points separated by
+	semicolons: x, y, z and the thickness as the shortest decimal numbers
+	that read back as the same floats, then the colour as eight hexadecimal
+	digits, alpha first, all separated by spaces. */
+	void serializeAttributes(
+	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+	//! Reads what serializeAttributes() writes; the points read replace the chain's.
+	/** An entry that is not exactly four finite numbers and a colour of one
+	to eight hexadecimal digits, each separated from the next by white space,
+	is skipped (a number that underflows, an entry longer than 255 characters
+	and one beyond MaxPoints included). When "PointCount" is present, at most
+	that many entries are read. Memory is taken only for entries accepted. A
+	setting that is missing or malformed keeps its value. */
+	void deserializeAttributes(
+	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+
+	//! Appends a point and returns its index; InvalidPoint, adding nothing,
+	//! when the chain holds MaxPoints or memory cannot be had.
+	u32 addPoint(
+	    const core::vector3df& position, f32 size, video::SColor color = video::SColor(0xFFFFFFFF));
+	//! Changes a point; does nothing when index is out of range.
+	void setPoint(u32 index, const core::vector3df& position, f32 size, video::SColor color);
+	//! Removes a point, keeping the order of the rest; does nothing when index is out of range.
+	void removePoint(u32 index);
+	//! Removes every point and keeps the memory for new ones.
+	void clear();
+	//! Makes room for count points, so that adding up to count allocates
+	//! nothing. False, leaving the chain as it was, past MaxPoints or when
+	//! memory cannot be had.
+	bool reserve(u32 count);
+	//! Number of points.
+	u32 getPointCount() const;
+
+	//! The point's position in local space, or a zero vector when index is out of range.
+	core::vector3df getPointPosition(u32 index) const;
+	//! The point's thickness in world units, or 0 when index is out of range.
+	f32 getPointSize(u32 index) const;
+	//! The point's colour, or a colour of 0 when index is out of range.
+	video::SColor getPointColor(u32 index) const;
+
+	//! How the strip samples the texture (see E_BEAM_TEXTURE_MODE); along the
+	//! whole chain by its length.
+	void setTextureMode(E_BEAM_TEXTURE_MODE mode);
+	E_BEAM_TEXTURE_MODE getTextureMode() const;
+	//! World units per repeat of the texture in EBTM_TILE (default 1); a
+	//! length that is not a positive finite number is refused.
+	void setTextureLength(f32 length);
+	f32 getTextureLength() const;
+	//! Added to u in EBTM_STRETCH and EBTM_TILE (default 0), kept modulo 1 so
+	//! that scrolling for hours keeps u small.
+	void setTextureOffset(f32 offset);
+	f32 getTextureOffset() const;
+	//! Whether the caps at the first and last point are drawn (default on).
+	void setCaps(bool caps);
+	bool hasCaps() const;
+
+	//! The vertices of the last drawn frame in world coordinates, or null
+	//! before the first.
+	const video::S3DVertex* getVertices() const;
+	//! Number of vertices of the last drawn frame: 2 * points + 8.
+	u32 getVertexCount() const;
+
+private:
+	void rebuildBoundingBox() const;
+
+	std::vector<SBeamPoint> Points;
+	//! The points in world coordinates, rebuilt each frame.
+	std::vector<SBeamPoint> WorldPoints;
+	beam::CChainGeometry Geometry;
+	beam::SChainLook Look;
+	video::SMaterial Material;
+	mutable core::aabbox3d<f32> Box;
+	mutable bool BoxOutdated = false;
+};
+
+} // end namespace scene
+} // end namespace irr
+
+#endif

@@ -1,0 +1,180 @@
+// A ribbon that grows behind a moving node and fades with age: the trail of
+// a ship, a sword or a missile.
+#ifndef BEAM_C_BEAM_TRAIL_SCENE_NODE_H_INCLUDED
+#define BEAM_C_BEAM_TRAIL_SCENE_NODE_H_INCLUDED
+
+#include <irrlicht.h>
+
+#include "BeamChainGeometry.h"
+#include "BeamTypes.h"
+
+#include <vector>
+
+namespace irr
+{
+namespace scene
+{
+
+//! Scene node type id of the beam trail: the characters B, T, R, L, first in the lowest byte.
+constexpr ESCENE_NODE_TYPE ESNT_BEAM_TRAIL = static_cast<ESCENE_NODE_TYPE>(0x4C525442);
+
+//! A chain of points left behind a followed node, drawn as a beam chain draws
+//! its points (CBeamChainSceneNode), tapering and fading with age.
+/** Each OnAnimate(timeMs), a time earlier than the last one seen being
+ignored: points older than the lifetime are gone; the head, point 0, sits at
+the followed node's absolute position; a new point is left behind there when
+the node has moved at least the segment length from the last one left; at
+most getMaxPoints() points are kept, head included, the oldest going first.
+Point i's age is the time since it was left (0 for the head), and its
+thickness and colour go linearly from the head's (age 0) to the tail's (age =
+lifetime). The head is placed again when the trail is drawn, so that it sits
+on the followed node even when that node moved after the trail was animated.
+
+The points are kept in world coordinates: moving the trail or its parent
+does not drag the trail; the trail's own transformation is used for its
+bounding box only, so the trail is best kept at the root.
+
+A followed node that leaves the scene (removed from its parent) or is let
+go with setFollowed(nullptr) is dropped: the trail stops growing and its points
+age out. A jump of the followed node farther than the maximal gap (a
+teleport, a respawn) ends the old trail at once and starts a new one where
+the node now is, rather than drawing a streak across the world.
+
+Memory is taken when the point limit changes (a ring of getMaxPoints()
+points and the ribbon's vertices), never while animating or drawing. */
+class CBeamTrailSceneNode : public ISceneNode
+{
+public:
+	//! Creates a trail behind followed (which may be null); it is attached to
+	//! parent when parent is not null, and grabs followed.
+	/** Defaults: 64 points, a segment length of 1, a lifetime of 1000 ms, no
+	maximal gap, head white and thickness 1, tail white with alpha 0 and thickness 1. */
+	CBeamTrailSceneNode(ISceneNode* parent, ISceneManager* mgr, ISceneNode* followed, s32 id = -1);
+	~CBeamTrailSceneNode() override;
+
+	CBeamTrailSceneNode(const CBeamTrailSceneNode&) = delete;
+	CBeamTrailSceneNode& operator=(const CBeamTrailSceneNode&) = delete;
+
+	void OnAnimate(u32 timeMs) override;
+	void OnRegisterSceneNode() override;
+	void render() override;
+	//! The box, in local space, holding every point grown by twice its
+	//! thickness, as of the last OnAnimate().
+	const core::aabbox3d<f32>& getBoundingBox() const override;
+	video::SMaterial& getMaterial(u32 i) override;
+	u32 getMaterialCount() const override;
+	ESCENE_NODE_TYPE getType() const override;
+
+	//! Writes the engine's attributes, then the look and the trail's settings
+	//! (not its points, nor the followed node).
+	void serializeAttributes(
+	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+	//! Reads what serializeAttributes() writes; a setting missing or malformed keeps its value.
+	void deserializeAttributes(
+	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+
+	//! Follows node (null: none), grabbing it and dropping the one followed before.
+	/** Letting go (null) keeps the points left so far, which age out;
+	following another node starts a new trail where it is, the old points gone. */
+	void setFollowed(ISceneNode* node);
+	//! The followed node, or null.
+	ISceneNode* getFollowed() const;
+
+	//! A new point is left behind when the followed node is at least this far
+	//! from the last one (default 1). Not a positive finite number: refused.
+	void setSegmentLength(f32 length);
+	f32 getSegmentLength() const;
+	//! Points older than this many milliseconds are gone (default 1000; 0 is taken as 1).
+	void setLifetime(u32 milliseconds);
+	u32 getLifetime() const;
+	//! At most this many points, head included (2 to CBeamChainSceneNode's
+	//! MaxPoints, default 64). Takes the memory for them; false, keeping the
+	//! old limit and the points, when the count is outside that range or the
+	//! memory cannot be had. Points beyond a lower limit go, the oldest first.
+	bool setMaxPoints(u32 count);
+	u32 getMaxPoints() const;
+	//! A jump of the followed node farther than this between two frames
+	//! starts a new trail (default infinite: never). Not a positive number: refused.
+	void setMaxGap(f32 distance);
+	f32 getMaxGap() const;
+
+	//! Thickness at the head (age 0) and at the tail (age = lifetime).
+	void setSize(f32 head, f32 tail);
+	f32 getHeadSize() const;
+	f32 getTailSize() const;
+	//! Colour at the head (age 0) and at the tail (age = lifetime).
+	void setColor(video::SColor head, video::SColor tail);
+	video::SColor getHeadColor() const;
+	video::SColor getTailColor() const;
+
+	//! The look of the ribbon, as for CBeamChainSceneNode.
+	void setTextureMode(E_BEAM_TEXTURE_MODE mode);
+	E_BEAM_TEXTURE_MODE getTextureMode() const;
+	void setTextureLength(f32 length);
+	f32 getTextureLength() const;
+	void setTextureOffset(f32 offset);
+	f32 getTextureOffset() const;
+	void setCaps(bool caps);
+	bool hasCaps() const;
+
+	//! Points of the trail as it stands, the head first.
+	u32 getPointCount() const;
+	//! A point's position in world coordinates, or a zero vector when index is out of range.
+	core::vector3df getPointPosition(u32 index) const;
+	//! A point's thickness by its age, or 0 when index is out of range.
+	f32 getPointSize(u32 index) const;
+	//! A point's colour by its age, or a colour of 0 when index is out of range.
+	video::SColor getPointColor(u32 index) const;
+
+	//! The vertices of the last drawn frame in world coordinates, or null before the first.
+	const video::S3DVertex* getVertices() const;
+	u32 getVertexCount() const;
+
+private:
+	//! A point left behind, and when.
+	struct SLeftPoint
+	{
+		core::vector3df Position;
+		u32 Time;
+	};
+
+	void letGoOfLeftScene();
+	void dropOldPoints(u32 now);
+	void leavePoint(const core::vector3df& position, u32 now);
+	//! Rebuilds Points, the head first, with thickness and colour by age.
+	void writePoints(u32 now);
+	const SLeftPoint& leftPoint(u32 newestFirst) const;
+	void rebuildBoundingBox();
+
+	ISceneNode* Followed = nullptr;
+	//! The ring of points left behind: Left[(First + k) % capacity] is the
+	//! k-th oldest of LeftCount.
+	std::vector<SLeftPoint> Left;
+	u32 First = 0;
+	u32 LeftCount = 0;
+	bool HasHead = false;
+	//! The trail as it stands, the head first, in world coordinates.
+	std::vector<SBeamPoint> Points;
+	u32 PointCount = 0;
+
+	u32 MaxPointCount = 0;
+	f32 SegmentLength = 1.f;
+	u32 Lifetime = 1000;
+	f32 MaxGap;
+	f32 HeadSize = 1.f;
+	f32 TailSize = 1.f;
+	video::SColor HeadColor{0xFFFFFFFF};
+	video::SColor TailColor{0x00FFFFFF};
+	u32 LastTime = 0;
+	bool Animated = false;
+
+	beam::CChainGeometry Geometry;
+	beam::SChainLook Look;
+	video::SMaterial Material;
+	core::aabbox3d<f32> Box;
+};
+
+} // end namespace scene
+} // end namespace irr
+
+#endif

@@ -1,0 +1,272 @@
+#include "BeamChainGeometry.h"
+
+#include <cmath>
+#include <new>
+
+namespace irr
+{
+namespace scene
+{
+namespace beam
+{
+
+namespace
+{
+
+//! Ends of the chain lie within this on every axis, half thicknesses within
+//! SafeReach: a mitred vertex lies at most four half thicknesses from its
+//! point, so no sum of a position can overflow.
+constexpr f32 SafeMagnitude = 1e38f;
+constexpr f32 SafeReach = 5e37f;
+
+//! Squared length of the sum of two unit offsets below which the chain turns
+//! straight back and the bisector has no direction.
+constexpr f32 MinBisectorSquare = 1e-12f;
+
+//! The sum of two unit offsets is at least this long where the mitre reaches
+//! twice the thickness: its length is 2 / |sum| half thicknesses.
+constexpr f32 MitreLimitSquare = 0.25f;
+
+//! Texture coordinates of the caps, which show the whole texture (as the beam's).
+constexpr f32 CapTexCoords[4][2] = {{1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}, {0.f, 1.f}};
+constexpr f32 MiddleColumn = 0.5f;
+
+constexpr u32 CapIndexCount = 6;
+constexpr u32 SegmentIndexCount = 6;
+
+bool isSafe(const core::vector3df& v)
+{
+	return std::fabs(v.X) < SafeMagnitude && std::fabs(v.Y) < SafeMagnitude &&
+	       std::fabs(v.Z) < SafeMagnitude;
+}
+
+//! Whether d, a direction on the screen, has one: finite and not zero.
+bool hasDirection(const core::vector2df& d)
+{
+	return std::isfinite(d.X) && std::isfinite(d.Y) && (d.X != 0.f || d.Y != 0.f);
+}
+
+//! Writes the four vertices of a cap around p, as the beam writes its caps.
+void writeCap(video::S3DVertex* cap, const SBeamView& view, const core::vector3df& p, f32 halfSize)
+{
+	const core::vector3df s = view.Frame.Side * halfSize;
+	const core::vector3df t = view.Frame.Down * std::fabs(halfSize);
+	const core::vector3df right = p + s;
+	const core::vector3df left = p - s;
+	cap[0].Pos = right + t;
+	cap[1].Pos = right - t;
+	cap[2].Pos = left - t;
+	cap[3].Pos = left + t;
+}
+
+} // end anonymous namespace
+
+core::vector3df getMitreOffset(
+    const core::vector3df& before, const core::vector3df& after, f32 reach)
+{
+	const core::vector3df sum = before + after;
+	const f32 lengthSq = sum.dotProduct(sum);
+	if (!(lengthSq > MinBisectorSquare))
+		return after * reach;
+	// The unit bisector is sum / |sum|, and the cosine of half the turn is
+	// |sum| / 2: reach over that cosine along the bisector is sum times
+	// 2 reach / |sum|^2, capped at four half thicknesses.
+	if (lengthSq >= MitreLimitSquare)
+		return sum * (2.f * reach / lengthSq);
+	return sum * (4.f * reach / std::sqrt(lengthSq));
+}
+
+f32 wrapTextureOffset(f32 offset)
+{
+	if (!std::isfinite(offset))
+		return 0.f;
+	const f32 wrapped = offset - std::floor(offset);
+	return wrapped < 1.f ? wrapped : 0.f; // a tiny negative offset rounds up to 1
+}
+
+bool CChainGeometry::reserve(u32 count)
+{
+	if (count > MaxChainPoints)
+		return false;
+	if (count <= Capacity)
+		return true;
+	const u32 segments = count - 1;
+	try
+	{
+		Vertices.resize(2 * static_cast<size_t>(count) + 8);
+		Indices.resize(2 * CapIndexCount + SegmentIndexCount * static_cast<size_t>(segments));
+		Strips.resize(segments);
+		Directed.resize(segments);
+	}
+	catch (const std::bad_alloc&)
+	{
+		return false; // what was resized is longer, what was held is as it was
+	}
+	// The start cap as the beam's; the segments' in order, each point's pair
+	// joined to the next one's as the beam joins its strip's ends.
+	constexpr u16 Cap[CapIndexCount] = {0, 2, 1, 0, 3, 2};
+	for (u32 j = 0; j < CapIndexCount; ++j)
+		Indices[j] = Cap[j];
+	for (u32 k = Capacity == 0 ? 0 : Capacity - 1; k < segments; ++k)
+	{
+		const u16 base = static_cast<u16>(4 + 2 * k);
+		u16* segment = Indices.data() + 2 * CapIndexCount + SegmentIndexCount * k;
+		const u16 pattern[SegmentIndexCount] = {base, static_cast<u16>(base + 2),
+		    static_cast<u16>(base + 1), static_cast<u16>(base + 1), static_cast<u16>(base + 2),
+		    static_cast<u16>(base + 3)};
+		for (u32 j = 0; j < SegmentIndexCount; ++j)
+			segment[j] = pattern[j];
+	}
+	Capacity = count;
+	IndexedPoints = 0;
+	return true;
+}
+
+void CChainGeometry::writeEndCapIndices(u32 count)
+{
+	const u16 base = static_cast<u16>(4 + 2 * count);
+	const u16 cap[CapIndexCount] = {base, static_cast<u16>(base + 2), static_cast<u16>(base + 1),
+	    base, static_cast<u16>(base + 3), static_cast<u16>(base + 2)};
+	for (u32 j = 0; j < CapIndexCount; ++j)
+		Indices[CapIndexCount + j] = cap[j];
+	IndexedPoints = count;
+}
+
+bool CChainGeometry::build(
+    const SBeamView& view, const SBeamPoint* points, u32 count, const SChainLook& look)
+{
+	if (count < 2 || count > Capacity)
+		return false;
+	for (u32 i = 0; i < count; ++i)
+		if (!isSafe(points[i].Position) || !(std::fabs(points[i].Size) * 0.5f < SafeReach))
+			return false;
+
+	// Each segment's strip offset, from its part in view, as the beam's; a
+	// segment without a direction on the screen (of zero length, or seen end
+	// on) takes its neighbour's, so that a repeated point bends nothing.
+	const u32 segments = count - 1;
+	u32 firstDirected = segments;
+	for (u32 k = 0; k < segments; ++k)
+	{
+		core::vector3df a = points[k].Position;
+		core::vector3df b = points[k + 1].Position;
+		if (view.Frustum)
+			clipLineToFrustum(*view.Frustum, a, b);
+		core::vector2df d = getScreenDirection(view.ViewProjection, a, b);
+		d.X *= view.PixelAspect;
+		Directed[k] = hasDirection(d);
+		Strips[k] = getStripDirection(view, d);
+		if (Directed[k] && firstDirected == segments)
+			firstDirected = k;
+	}
+	if (firstDirected < segments)
+	{
+		for (u32 k = 0; k < firstDirected; ++k)
+			Strips[k] = Strips[firstDirected];
+		for (u32 k = firstDirected + 1; k < segments; ++k)
+			if (!Directed[k])
+				Strips[k] = Strips[k - 1];
+	}
+
+	video::S3DVertex* v = Vertices.data();
+	writeCap(v, view, points[0].Position, points[0].Size * 0.5f);
+	for (u32 i = 0; i < count; ++i)
+	{
+		const core::vector3df& p = points[i].Position;
+		const f32 reach = std::fabs(points[i].Size * 0.5f);
+		core::vector3df offset;
+		if (i == 0)
+			offset = Strips[0] * reach;
+		else if (i == segments)
+			offset = Strips[segments - 1] * reach;
+		else
+			offset = getMitreOffset(Strips[i - 1], Strips[i], reach);
+		v[4 + 2 * i].Pos = p - offset;
+		v[5 + 2 * i].Pos = p + offset;
+	}
+	video::S3DVertex* endCap = v + 4 + 2 * count;
+	writeCap(endCap, view, points[segments].Position, points[segments].Size * 0.5f);
+
+	VertexCount = 2 * count + 8;
+	const core::vector3df normal = -view.Frame.View;
+	for (u32 i = 0; i < VertexCount; ++i)
+		v[i].Normal = normal;
+	for (u32 j = 0; j < 4; ++j)
+	{
+		v[j].Color = points[0].Color;
+		endCap[j].Color = points[segments].Color;
+	}
+	for (u32 i = 0; i < count; ++i)
+		v[4 + 2 * i].Color = v[5 + 2 * i].Color = points[i].Color;
+	writeTextureCoords(points, count, look);
+	if (IndexedPoints != count)
+		writeEndCapIndices(count);
+	return true;
+}
+
+void CChainGeometry::writeTextureCoords(const SBeamPoint* points, u32 count, const SChainLook& look)
+{
+	video::S3DVertex* v = Vertices.data();
+	video::S3DVertex* endCap = v + 4 + 2 * count;
+	for (u32 j = 0; j < 4; ++j)
+	{
+		v[j].TCoords.set(CapTexCoords[j][0], CapTexCoords[j][1]);
+		endCap[j].TCoords.set(CapTexCoords[j][0], CapTexCoords[j][1]);
+	}
+	if (look.TextureMode == EBTM_MIDDLE_COLUMN)
+	{
+		for (u32 i = 0; i < count; ++i)
+		{
+			v[4 + 2 * i].TCoords.set(MiddleColumn, 0.f);
+			v[5 + 2 * i].TCoords.set(MiddleColumn, 1.f);
+		}
+		return;
+	}
+	// u by the length along the chain, in world units: in EBTM_STRETCH over
+	// the whole length, in EBTM_TILE over the texture length.
+	f32 total = 0.f;
+	if (look.TextureMode == EBTM_STRETCH)
+		for (u32 i = 1; i < count; ++i)
+			total += points[i].Position.getDistanceFrom(points[i - 1].Position);
+	const f32 per = look.TextureMode == EBTM_STRETCH ? (total > 0.f ? 1.f / total : 0.f)
+	                                                 : 1.f / look.TextureLength;
+	f32 along = 0.f;
+	for (u32 i = 0; i < count; ++i)
+	{
+		if (i > 0)
+			along += points[i].Position.getDistanceFrom(points[i - 1].Position);
+		f32 u = along * per + look.TextureOffset;
+		if (!std::isfinite(u))
+			u = look.TextureOffset;
+		v[4 + 2 * i].TCoords.set(u, 0.f);
+		v[5 + 2 * i].TCoords.set(u, 1.f);
+	}
+	if (look.TextureMode == EBTM_STRETCH && total > 0.f)
+	{
+		// The last point at exactly 1 whatever the rounding of the sums.
+		v[4 + 2 * (count - 1)].TCoords.X = 1.f + look.TextureOffset;
+		v[5 + 2 * (count - 1)].TCoords.X = 1.f + look.TextureOffset;
+	}
+}
+
+void CChainGeometry::draw(
+    video::IVideoDriver* driver, const video::SMaterial& material, bool caps) const
+{
+	if (VertexCount < 12)
+		return;
+	const u32 points = (VertexCount - 8) / 2;
+	const u32 strip = 2 * (points - 1);
+	const u32 first = caps ? 0 : 2 * CapIndexCount;
+	driver->setMaterial(material);
+	driver->drawVertexPrimitiveList(Vertices.data(), VertexCount, Indices.data() + first,
+	    caps ? strip + 4 : strip, video::EVT_STANDARD, EPT_TRIANGLES, video::EIT_16BIT);
+}
+
+const video::S3DVertex* CChainGeometry::getVertices() const
+{
+	return VertexCount == 0 ? nullptr : Vertices.data();
+}
+
+} // end namespace beam
+} // end namespace scene
+} // end namespace irr

@@ -1,0 +1,181 @@
+#include "BeamText.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace irr
+{
+namespace scene
+{
+namespace beam
+{
+
+namespace
+{
+
+bool isSpace(char c)
+{
+	return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+const char* skipSpaces(const char* p, const char* end)
+{
+	while (p != end && isSpace(*p))
+		++p;
+	return p;
+}
+
+//! The token from p on: up to the next white space or end.
+const char* tokenEnd(const char* p, const char* end)
+{
+	while (p != end && !isSpace(*p))
+		++p;
+	return p;
+}
+
+//! Reads the token [p, end) whole as a float; ec tells an underflow apart.
+bool readToken(const char* p, const char* end, f32& value)
+{
+	const std::from_chars_result result = std::from_chars(p, end, value);
+	return result.ec == std::errc() && result.ptr == end && p != end;
+}
+
+//! Copies a wide string of plain ASCII into buffer; false for anything else or a long one.
+bool toPlain(const core::stringw& text, char* buffer, u32 capacity, u32& length)
+{
+	length = text.size();
+	if (length >= capacity)
+		return false;
+	for (u32 k = 0; k < length; ++k)
+	{
+		const wchar_t c = text[k];
+		if (c <= 0 || c >= 128)
+			return false;
+		buffer[k] = static_cast<char>(c);
+	}
+	return true;
+}
+
+//! Reads one number, the whole of text but for white space around it.
+bool readLoneNumber(const core::stringw& text, f32& value)
+{
+	char buffer[64];
+	u32 length = 0;
+	if (!toPlain(text, buffer, sizeof(buffer), length))
+		return false;
+	const char* end = buffer + length;
+	const char* p = skipSpaces(buffer, end);
+	const char* last = tokenEnd(p, end);
+	f32 read = 0.f;
+	if (skipSpaces(last, end) != end || !readToken(p, last, read))
+		return false;
+	value = read;
+	return true;
+}
+
+} // end anonymous namespace
+
+void appendNumber(std::string& text, f32 value)
+{
+	char buffer[32];
+	const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+	text.append(buffer, result.ptr);
+}
+
+void appendColor(std::string& text, video::SColor color)
+{
+	constexpr char Digits[] = "0123456789abcdef";
+	for (int shift = 28; shift >= 0; shift -= 4)
+		text += Digits[(color.color >> shift) & 0xF];
+}
+
+bool readEntry(const char* p, const char* end, f32* numbers, u32 numberCount, video::SColor& color)
+{
+	for (u32 i = 0; i < numberCount; ++i)
+	{
+		p = skipSpaces(p, end);
+		const char* last = tokenEnd(p, end);
+		if (!readToken(p, last, numbers[i]) || !std::isfinite(numbers[i]))
+			return false;
+		p = last;
+	}
+	p = skipSpaces(p, end);
+	const char* last = tokenEnd(p, end);
+	u32 value = 0;
+	const std::from_chars_result result = std::from_chars(p, last, value, 16);
+	if (result.ec != std::errc() || result.ptr != last || last - p > 8 || p == last)
+		return false;
+	// No sign: from_chars reads none in base 16, so "-1" fails above.
+	if (skipSpaces(last, end) != end)
+		return false;
+	color = video::SColor(value);
+	return true;
+}
+
+bool readNumber(const core::stringw& text, f32& value)
+{
+	f32 read = 0.f;
+	if (!readLoneNumber(text, read) || !std::isfinite(read))
+		return false;
+	value = read;
+	return true;
+}
+
+bool readNumberOrInfinity(const core::stringw& text, f32& value)
+{
+	f32 read = 0.f;
+	if (!readLoneNumber(text, read) || std::isnan(read))
+		return false;
+	value = read;
+	return true;
+}
+
+void addExactFloat(io::IAttributes* out, const c8* name, f32 value)
+{
+	std::string text;
+	appendNumber(text, value);
+	out->addString(name, text.c_str());
+}
+
+bool readExactFloat(io::IAttributes* in, const c8* name, f32& value)
+{
+	return in->existsAttribute(name) && readNumber(in->getAttributeAsStringW(name), value);
+}
+
+namespace
+{
+
+constexpr const c8* TextureModeNames[] = {"middleColumn", "stretch", "tile", nullptr};
+
+} // end anonymous namespace
+
+void addChainLook(io::IAttributes* out, const SChainLook& look)
+{
+	out->addEnum("TextureMode", static_cast<s32>(look.TextureMode), TextureModeNames);
+	addExactFloat(out, "TextureLength", look.TextureLength);
+	addExactFloat(out, "TextureOffset", look.TextureOffset);
+	out->addBool("Caps", look.Caps);
+}
+
+void readChainLook(io::IAttributes* in, SChainLook& look)
+{
+	if (in->existsAttribute("TextureMode"))
+	{
+		const s32 mode = in->getAttributeAsEnumeration("TextureMode", TextureModeNames);
+		if (mode >= EBTM_MIDDLE_COLUMN && mode <= EBTM_TILE)
+			look.TextureMode = static_cast<E_BEAM_TEXTURE_MODE>(mode);
+	}
+	f32 length = 0.f;
+	if (readExactFloat(in, "TextureLength", length) && length > 0.f)
+		look.TextureLength = length;
+	f32 offset = 0.f;
+	if (readExactFloat(in, "TextureOffset", offset))
+		look.TextureOffset = wrapTextureOffset(offset);
+	if (in->existsAttribute("Caps"))
+		look.Caps = in->getAttributeAsBool("Caps");
+}
+
+} // end namespace beam
+} // end namespace scene
+} // end namespace irr

@@ -1,0 +1,326 @@
+#include "CBeamChainSceneNode.h"
+
+#include "BeamText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+
+namespace irr
+{
+namespace scene
+{
+
+namespace
+{
+
+constexpr u32 BoundingBoxColor = 0x00D0C398;
+
+constexpr const c8* CountAttribute = "PointCount";
+constexpr const c8* PointsAttribute = "Points";
+
+//! x, y, z and the thickness, then the colour.
+constexpr u32 EntryNumbers = 4;
+
+//! How far a chain's vertex may lie from its point on any axis, per unit of
+//! thickness: a mitre reaches at most twice the thickness.
+constexpr f32 PointReach = 2.f;
+
+bool isFinite(const core::vector3df& v)
+{
+	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
+
+} // end anonymous namespace
+
+CBeamChainSceneNode::CBeamChainSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id)
+    : ISceneNode(parent, mgr, id)
+{
+#ifdef _DEBUG
+	setDebugName("CBeamChainSceneNode");
+#endif
+	Material.Lighting = false;
+	Material.ZWriteEnable = false;
+	Box.reset(0.f, 0.f, 0.f);
+}
+
+void CBeamChainSceneNode::OnRegisterSceneNode()
+{
+	if (!IsVisible)
+		return;
+	if (Points.size() >= 2)
+		SceneManager->registerNodeForRendering(this, ESNRP_AUTOMATIC);
+	ISceneNode::OnRegisterSceneNode();
+}
+
+void CBeamChainSceneNode::render()
+{
+	video::IVideoDriver* driver = SceneManager->getVideoDriver();
+	ICameraSceneNode* camera = SceneManager->getActiveCamera();
+	const u32 count = getPointCount();
+	if (!camera || !driver || count < 2)
+		return;
+	beam::SBeamView view;
+	if (!beam::buildBeamView(*camera, driver->getViewPort(), view))
+		return;
+	for (u32 i = 0; i < count; ++i)
+	{
+		WorldPoints[i] = Points[i];
+		AbsoluteTransformation.transformVect(WorldPoints[i].Position, Points[i].Position);
+	}
+	if (!Geometry.build(view, WorldPoints.data(), count, Look))
+		return;
+
+	if (DebugDataVisible & EDS_BBOX)
+	{
+		driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
+		video::SMaterial boxMaterial;
+		boxMaterial.Lighting = false;
+		driver->setMaterial(boxMaterial);
+		driver->draw3DBox(getBoundingBox(), video::SColor(BoundingBoxColor));
+	}
+	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
+	Geometry.draw(driver, Material, Look.Caps);
+	if (DebugDataVisible & EDS_MESH_WIRE_OVERLAY)
+	{
+		video::SMaterial wireMaterial;
+		wireMaterial.Lighting = false;
+		wireMaterial.Wireframe = true;
+		Geometry.draw(driver, wireMaterial, Look.Caps);
+	}
+}
+
+const core::aabbox3d<f32>& CBeamChainSceneNode::getBoundingBox() const
+{
+	if (BoxOutdated)
+		rebuildBoundingBox();
+	return Box;
+}
+
+void CBeamChainSceneNode::rebuildBoundingBox() const
+{
+	bool empty = true;
+	for (const SBeamPoint& p : Points)
+	{
+		if (!isFinite(p.Position))
+			continue;
+		const f32 reach = std::fabs(p.Size) * PointReach;
+		const core::vector3df grow(reach, reach, reach);
+		const bool grown =
+		    std::isfinite(reach) && isFinite(p.Position - grow) && isFinite(p.Position + grow);
+		if (empty)
+			Box.reset(p.Position);
+		empty = false;
+		Box.addInternalPoint(grown ? p.Position - grow : p.Position);
+		Box.addInternalPoint(grown ? p.Position + grow : p.Position);
+	}
+	if (empty)
+		Box.reset(0.f, 0.f, 0.f);
+	BoxOutdated = false;
+}
+
+video::SMaterial& CBeamChainSceneNode::getMaterial(u32)
+{
+	return Material;
+}
+
+u32 CBeamChainSceneNode::getMaterialCount() const
+{
+	return 1;
+}
+
+ESCENE_NODE_TYPE CBeamChainSceneNode::getType() const
+{
+	return ESNT_BEAM_CHAIN;
+}
+
+void CBeamChainSceneNode::serializeAttributes(
+    io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+{
+	if (!out)
+		return;
+	ISceneNode::serializeAttributes(out, options);
+	beam::addChainLook(out, Look);
+	out->addInt(CountAttribute, static_cast<s32>(getPointCount()));
+	std::string text;
+	try
+	{
+		text.reserve(Points.size() * 48);
+		for (const SBeamPoint& p : Points)
+		{
+			if (!text.empty())
+				text += ';';
+			for (const f32 number : {p.Position.X, p.Position.Y, p.Position.Z, p.Size})
+			{
+				beam::appendNumber(text, number);
+				text += ' ';
+			}
+			beam::appendColor(text, p.Color);
+		}
+		out->addString(PointsAttribute, core::stringw(text.c_str()).c_str());
+	}
+	catch (const std::bad_alloc&)
+	{
+		// The text could not be had: the file keeps the count and no points.
+		out->addString(PointsAttribute, L"");
+	}
+}
+
+void CBeamChainSceneNode::deserializeAttributes(
+    io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+{
+	if (!in)
+		return;
+	ISceneNode::deserializeAttributes(in, options);
+	beam::readChainLook(in, Look);
+
+	u32 limit = MaxPoints;
+	if (in->existsAttribute(CountAttribute))
+	{
+		const s32 count = in->getAttributeAsInt(CountAttribute);
+		limit = count < 1 ? 0u : std::min(MaxPoints, static_cast<u32>(count));
+	}
+	clear();
+	// Memory only for the points accepted, as they come.
+	beam::forEachEntry(in->getAttributeAsStringW(PointsAttribute), ~0u,
+	    [this, limit](const char* entry, const char* end)
+	    {
+		    f32 numbers[EntryNumbers];
+		    video::SColor color;
+		    if (getPointCount() < limit &&
+		        beam::readEntry(entry, end, numbers, EntryNumbers, color))
+			    addPoint(core::vector3df(numbers[0], numbers[1], numbers[2]), numbers[3], color);
+	    });
+}
+
+u32 CBeamChainSceneNode::addPoint(const core::vector3df& position, f32 size, video::SColor color)
+{
+	const u32 index = getPointCount();
+	if (index >= Geometry.getCapacity())
+	{
+		// Twice the room each time, so that adding points one by one costs
+		// constant time on average.
+		const u32 wanted = std::min(MaxPoints, std::max(index + 1, 2 * index));
+		if (index >= MaxPoints || !reserve(wanted))
+			return InvalidPoint;
+	}
+	Points.push_back({position, size, color}); // within the reserved memory
+	BoxOutdated = true;
+	return index;
+}
+
+void CBeamChainSceneNode::setPoint(
+    u32 index, const core::vector3df& position, f32 size, video::SColor color)
+{
+	if (index >= getPointCount())
+		return;
+	Points[index] = {position, size, color};
+	BoxOutdated = true;
+}
+
+void CBeamChainSceneNode::removePoint(u32 index)
+{
+	if (index >= getPointCount())
+		return;
+	Points.erase(Points.begin() + index);
+	BoxOutdated = true;
+}
+
+void CBeamChainSceneNode::clear()
+{
+	Points.clear();
+	BoxOutdated = true;
+}
+
+bool CBeamChainSceneNode::reserve(u32 count)
+{
+	if (count > MaxPoints)
+		return false;
+	try
+	{
+		Points.reserve(count);
+		if (WorldPoints.size() < count)
+			WorldPoints.resize(count);
+	}
+	catch (const std::bad_alloc&)
+	{
+		return false;
+	}
+	return Geometry.reserve(count);
+}
+
+u32 CBeamChainSceneNode::getPointCount() const
+{
+	return static_cast<u32>(Points.size());
+}
+
+core::vector3df CBeamChainSceneNode::getPointPosition(u32 index) const
+{
+	return index < getPointCount() ? Points[index].Position : core::vector3df();
+}
+
+f32 CBeamChainSceneNode::getPointSize(u32 index) const
+{
+	return index < getPointCount() ? Points[index].Size : 0.f;
+}
+
+video::SColor CBeamChainSceneNode::getPointColor(u32 index) const
+{
+	return index < getPointCount() ? Points[index].Color : video::SColor(0);
+}
+
+void CBeamChainSceneNode::setTextureMode(E_BEAM_TEXTURE_MODE mode)
+{
+	if (mode >= EBTM_MIDDLE_COLUMN && mode <= EBTM_TILE)
+		Look.TextureMode = mode;
+}
+
+E_BEAM_TEXTURE_MODE CBeamChainSceneNode::getTextureMode() const
+{
+	return Look.TextureMode;
+}
+
+void CBeamChainSceneNode::setTextureLength(f32 length)
+{
+	if (std::isfinite(length) && length > 0.f)
+		Look.TextureLength = length;
+}
+
+f32 CBeamChainSceneNode::getTextureLength() const
+{
+	return Look.TextureLength;
+}
+
+void CBeamChainSceneNode::setTextureOffset(f32 offset)
+{
+	Look.TextureOffset = beam::wrapTextureOffset(offset);
+}
+
+f32 CBeamChainSceneNode::getTextureOffset() const
+{
+	return Look.TextureOffset;
+}
+
+void CBeamChainSceneNode::setCaps(bool caps)
+{
+	Look.Caps = caps;
+}
+
+bool CBeamChainSceneNode::hasCaps() const
+{
+	return Look.Caps;
+}
+
+const video::S3DVertex* CBeamChainSceneNode::getVertices() const
+{
+	return Geometry.getVertices();
+}
+
+u32 CBeamChainSceneNode::getVertexCount() const
+{
+	return Geometry.getVertexCount();
+}
+
+} // end namespace scene
+} // end namespace irr

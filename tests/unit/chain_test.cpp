@@ -1,0 +1,450 @@
+// The beam chain on the real engine with its null driver: two points against
+// the beam node, the joins at inner points, texture coordinates along the
+// chain, its list of points, its box and its driver calls.
+#include <gtest/gtest.h>
+
+#include "BeamTestScene.h"
+#include "CBeamChainSceneNode.h"
+#include "CBeamSceneNode.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace irr;
+using core::vector3df;
+using scene::E_BEAM_TEXTURE_MODE;
+using scene::EBTM_MIDDLE_COLUMN;
+using scene::EBTM_STRETCH;
+using scene::EBTM_TILE;
+using video::SRecordedCall;
+
+namespace
+{
+
+//! A recording scene with the test camera at the origin looking along +z, and one chain.
+class ChainTest : public ::testing::Test
+{
+protected:
+	ChainTest()
+	    : Chain(beamtest::handToParent(
+	          new scene::CBeamChainSceneNode(Scene.Smgr->getRootSceneNode(), Scene.Smgr)))
+	{
+	}
+
+	//! Brings the chain up to date, forgets the calls and draws it; whether it drew.
+	bool renderChain()
+	{
+		Chain->updateAbsolutePosition();
+		Scene.Driver->clear();
+		Chain->render();
+		return Scene.drewTriangles();
+	}
+
+	const SRecordedCall* primitives() const
+	{
+		for (const SRecordedCall& call : Scene.Driver->getCalls())
+			if (call.Kind == SRecordedCall::PRIMITIVES)
+				return &call;
+		return nullptr;
+	}
+
+	//! The two edge vertices of point i.
+	vector3df edge(u32 point, u32 side) const
+	{
+		return Chain->getVertices()[4 + 2 * point + side].Pos;
+	}
+
+	beamtest::CBeamRenderScene Scene;
+	scene::CBeamChainSceneNode* Chain;
+};
+
+struct TwoPointCase
+{
+	const char* Name;
+	vector3df Start;
+	vector3df End;
+	f32 Size;
+	vector3df Camera;
+	vector3df Target;
+};
+
+void PrintTo(const TwoPointCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
+class ChainOfTwo : public ChainTest, public ::testing::WithParamInterface<TwoPointCase>
+{
+};
+
+// A chain of two points is a beam: the same twelve vertices, texture
+// coordinates and colours, bit for bit, in every view.
+TEST_P(ChainOfTwo, DrawsTheBeamNodesTwelveVertices)
+{
+	const TwoPointCase& c = GetParam();
+	beamtest::aimCamera(Scene.Camera, c.Camera, c.Target, vector3df(0, 1, 0));
+	scene::CBeamSceneNode* beam = Scene.addBeam(c.Start, c.End, c.Size);
+	ASSERT_TRUE(Scene.renderBeam(beam));
+	Chain->addPoint(c.Start, c.Size);
+	Chain->addPoint(c.End, c.Size);
+	ASSERT_TRUE(renderChain());
+	ASSERT_EQ(Chain->getVertexCount(), 12u);
+	for (u32 i = 0; i < 12; ++i)
+	{
+		SCOPED_TRACE("vertex " + std::to_string(i));
+		const video::S3DVertex& a = Chain->getVertices()[i];
+		const video::S3DVertex& b = beam->getVertices()[i];
+		EXPECT_EQ(a.Pos, b.Pos);
+		EXPECT_EQ(a.Normal, b.Normal);
+		EXPECT_EQ(a.TCoords, b.TCoords);
+		EXPECT_EQ(a.Color, b.Color);
+	}
+	const SRecordedCall* call = primitives();
+	ASSERT_NE(call, nullptr);
+	EXPECT_EQ(call->VertexCount, 12u);
+	EXPECT_EQ(call->PrimitiveCount, 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ChainOfTwo,
+    ::testing::Values(TwoPointCase{"Across", vector3df(0, 0, 10), vector3df(5, 0, 10), 2.f,
+                          vector3df(), vector3df(0, 0, 1)},
+        TwoPointCase{"Slanted", vector3df(-3, 1, 20), vector3df(4, -2, 30), 1.5f, vector3df(),
+            vector3df(0, 0, 1)},
+        TwoPointCase{"ZeroLength", vector3df(1, 2, 10), vector3df(1, 2, 10), 2.f, vector3df(),
+            vector3df(0, 0, 1)},
+        TwoPointCase{"BehindTheCamera", vector3df(0, 0, 10), vector3df(3, 2, -40), 2.f, vector3df(),
+            vector3df(0, 0, 1)},
+        TwoPointCase{"AcrossTheView", vector3df(-500, 3, 20), vector3df(500, -3, 20), 4.f,
+            vector3df(), vector3df(0, 0, 1)},
+        TwoPointCase{"NegativeThickness", vector3df(0, 0, 10), vector3df(2, 3, 12), -3.f,
+            vector3df(), vector3df(0, 0, 1)},
+        TwoPointCase{"TurnedCamera", vector3df(10, 5, 0), vector3df(-4, 8, 3), 1.f,
+            vector3df(1, 2, -20), vector3df(0, 4, 2)}),
+    [](const ::testing::TestParamInfo<TwoPointCase>& info) { return info.param.Name; });
+
+//! Distance of p from the line through a and b.
+f32 distanceFromLine(const vector3df& p, const vector3df& a, const vector3df& b)
+{
+	const vector3df d = (b - a).normalize();
+	const vector3df q = p - a;
+	return (q - d * q.dotProduct(d)).getLength();
+}
+
+struct JoinCase
+{
+	const char* Name;
+	vector3df Before;
+	vector3df Point;
+	vector3df After;
+	//! Each edge vertex's distance from the point, thickness 2.
+	f32 FromPoint;
+	//! Whether each edge vertex lies half the thickness from both segments' centre lines.
+	bool FullThickness;
+};
+
+void PrintTo(const JoinCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
+class ChainJoins : public ChainTest, public ::testing::WithParamInterface<JoinCase>
+{
+};
+
+// At an inner point both edge vertices lie on the bisector, one on each side,
+// as far out as the table says; the mitre never reaches past twice the thickness.
+TEST_P(ChainJoins, EdgeVerticesLieOnTheMitre)
+{
+	const JoinCase& c = GetParam();
+	constexpr f32 Size = 2.f;
+	Chain->addPoint(c.Before, Size);
+	Chain->addPoint(c.Point, Size);
+	Chain->addPoint(c.After, Size);
+	ASSERT_TRUE(renderChain());
+	for (u32 i = 0; i < Chain->getVertexCount(); ++i)
+		ASSERT_TRUE(beamtest::isFinite(Chain->getVertices()[i].Pos)) << "vertex " << i;
+	const vector3df minus = edge(1, 0);
+	const vector3df plus = edge(1, 1);
+	EXPECT_NEAR((minus - c.Point).getLength(), c.FromPoint, 1e-4f);
+	EXPECT_NEAR((plus - c.Point).getLength(), c.FromPoint, 1e-4f);
+	EXPECT_LE((plus - c.Point).getLength(), 2.f * Size + 1e-4f);
+	// One on each side: the point halfway between them.
+	EXPECT_TRUE(beamtest::isNear((minus + plus) * 0.5f, c.Point));
+	if (c.FullThickness)
+		for (const vector3df& v : {minus, plus})
+		{
+			EXPECT_NEAR(distanceFromLine(v, c.Before, c.Point), Size * 0.5f, 1e-4f);
+			EXPECT_NEAR(distanceFromLine(v, c.Point, c.After), Size * 0.5f, 1e-4f);
+		}
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChainJoins,
+    ::testing::Values(JoinCase{"Straight", vector3df(-5, 0, 10), vector3df(0, 0, 10),
+                          vector3df(5, 0, 10), 1.f, true},
+        JoinCase{"RightAngle", vector3df(-5, 0, 10), vector3df(0, 0, 10), vector3df(0, 5, 10),
+            std::sqrt(2.f), true},
+        // 120 degrees of turn: half the thickness over cos(60 degrees).
+        JoinCase{"Obtuse", vector3df(-5, 0, 10), vector3df(0, 0, 10),
+            vector3df(-2.5f, 2.5f * std::sqrt(3.f), 10), 2.f, true},
+        // Back along itself but for a few degrees: the mitre stops at twice the thickness.
+        JoinCase{"Sharp", vector3df(-5, 0, 10), vector3df(0, 0, 10), vector3df(-5, 0.4f, 10), 4.f,
+            false},
+        // Straight back: no bisector; the next segment's offset.
+        JoinCase{"StraightBack", vector3df(-5, 0, 10), vector3df(0, 0, 10), vector3df(-3, 0, 10),
+            1.f, false}),
+    [](const ::testing::TestParamInfo<JoinCase>& info) { return info.param.Name; });
+
+// A repeated point bends nothing: its segment of zero length takes its
+// neighbour's direction, and every vertex stays finite.
+TEST_F(ChainTest, ZeroLengthSegmentsTakeTheirNeighboursDirection)
+{
+	for (const vector3df& p : {vector3df(-5, 0, 10), vector3df(0, 0, 10), vector3df(0, 0, 10),
+	         vector3df(5, 0, 10), vector3df(5, 0, 10)})
+		Chain->addPoint(p, 2.f);
+	ASSERT_TRUE(renderChain());
+	for (u32 i = 0; i < 5; ++i)
+	{
+		SCOPED_TRACE("point " + std::to_string(i));
+		EXPECT_TRUE(beamtest::isNear(edge(i, 0), Chain->getPointPosition(i) + vector3df(0, 1, 0)));
+		EXPECT_TRUE(beamtest::isNear(edge(i, 1), Chain->getPointPosition(i) - vector3df(0, 1, 0)));
+	}
+}
+
+// Points behind the camera and a chain across the whole view: every vertex
+// finite, and the joins in front of the camera as if the chain ended there.
+TEST_F(ChainTest, PointsBehindTheCameraStayFiniteAndDoNotFlip)
+{
+	Chain->addPoint(vector3df(-5, 0, 10), 2.f);
+	Chain->addPoint(vector3df(0, 0, 10), 2.f);
+	Chain->addPoint(vector3df(0, 0, -10), 2.f);
+	Chain->addPoint(vector3df(900, 0, 10), 2.f);
+	ASSERT_TRUE(renderChain());
+	for (u32 i = 0; i < Chain->getVertexCount(); ++i)
+		ASSERT_TRUE(beamtest::isFinite(Chain->getVertices()[i].Pos)) << "vertex " << i;
+	// The first segment runs along +x on the screen: its -R edge is above it.
+	EXPECT_GT(edge(0, 0).Y, 0.f);
+	for (u32 i = 0; i < 4; ++i)
+		EXPECT_LE((edge(i, 1) - Chain->getPointPosition(i)).getLength(), 4.f + 1e-4f);
+}
+
+// Texture coordinates along the chain: u by length from the first point,
+// over the whole length (stretch) or the texture length (tile), plus the
+// offset; v 0 on the -R edge and 1 on the +R edge; the caps show the whole texture.
+TEST_F(ChainTest, TextureRunsAlongTheChainByLength)
+{
+	Chain->addPoint(vector3df(0, 0, 10), 1.f);
+	Chain->addPoint(vector3df(3, 0, 10), 1.f);
+	Chain->addPoint(vector3df(3, 4, 10), 1.f);
+	struct
+	{
+		E_BEAM_TEXTURE_MODE Mode;
+		f32 Length;
+		f32 Offset;
+		f32 U[3];
+	} cases[] = {
+	    {EBTM_MIDDLE_COLUMN, 1.f, 0.25f, {0.5f, 0.5f, 0.5f}},
+	    {EBTM_STRETCH, 1.f, 0.f, {0.f, 3.f / 7.f, 1.f}},
+	    {EBTM_STRETCH, 1.f, 0.25f, {0.25f, 3.f / 7.f + 0.25f, 1.25f}},
+	    {EBTM_TILE, 2.f, 0.f, {0.f, 1.5f, 3.5f}},
+	    // Hours of scrolling: the offset is kept modulo 1.
+	    {EBTM_TILE, 2.f, 1e6f + 0.5f, {0.5f, 2.f, 4.f}},
+	    {EBTM_TILE, 0.5f, -0.25f, {0.75f, 6.75f, 14.75f}},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE("mode " + std::to_string(c.Mode) + " offset " + std::to_string(c.Offset));
+		Chain->setTextureMode(c.Mode);
+		Chain->setTextureLength(c.Length);
+		Chain->setTextureOffset(c.Offset);
+		ASSERT_TRUE(renderChain());
+		const video::S3DVertex* v = Chain->getVertices();
+		for (u32 i = 0; i < 3; ++i)
+		{
+			EXPECT_NEAR(v[4 + 2 * i].TCoords.X, c.U[i], 1e-5f) << "point " << i;
+			EXPECT_EQ(v[5 + 2 * i].TCoords.X, v[4 + 2 * i].TCoords.X);
+			EXPECT_EQ(v[4 + 2 * i].TCoords.Y, 0.f);
+			EXPECT_EQ(v[5 + 2 * i].TCoords.Y, 1.f);
+		}
+		for (u32 cap : {0u, 10u})
+		{
+			EXPECT_EQ(v[cap].TCoords, core::vector2df(1, 1));
+			EXPECT_EQ(v[cap + 1].TCoords, core::vector2df(1, 0));
+			EXPECT_EQ(v[cap + 2].TCoords, core::vector2df(0, 0));
+			EXPECT_EQ(v[cap + 3].TCoords, core::vector2df(0, 1));
+		}
+	}
+	// Refused lengths keep the last one.
+	for (const f32 refused :
+	    {0.f, -1.f, std::numeric_limits<f32>::infinity(), std::numeric_limits<f32>::quiet_NaN()})
+	{
+		Chain->setTextureLength(refused);
+		EXPECT_EQ(Chain->getTextureLength(), 0.5f);
+	}
+}
+
+// Each point's colour goes to its two edge vertices; the caps take the first
+// and the last point's.
+TEST_F(ChainTest, EachPointKeepsItsColourAndThickness)
+{
+	const video::SColor colours[] = {
+	    video::SColor(0xFF102030), video::SColor(0x80405060), video::SColor(0x00708090)};
+	const f32 sizes[] = {1.f, 3.f, 5.f};
+	for (u32 i = 0; i < 3; ++i)
+		Chain->addPoint(vector3df(static_cast<f32>(i) * 5.f, 0, 10), sizes[i], colours[i]);
+	ASSERT_TRUE(renderChain());
+	const video::S3DVertex* v = Chain->getVertices();
+	for (u32 j = 0; j < 4; ++j)
+	{
+		EXPECT_EQ(v[j].Color, colours[0]);
+		EXPECT_EQ(v[10 + j].Color, colours[2]);
+	}
+	for (u32 i = 0; i < 3; ++i)
+	{
+		EXPECT_EQ(v[4 + 2 * i].Color, colours[i]);
+		EXPECT_EQ(v[5 + 2 * i].Color, colours[i]);
+		EXPECT_NEAR((edge(i, 1) - edge(i, 0)).getLength(), sizes[i], 1e-4f);
+	}
+	// The end cap is a square of the last point's thickness.
+	EXPECT_NEAR((v[10].Pos - v[12].Pos).getLength(), 5.f * std::sqrt(2.f), 1e-4f);
+}
+
+// One call draws the chain: 2 N + 8 vertices, the caps' four triangles and
+// two per segment, or the segments' alone without caps.
+TEST_F(ChainTest, DrawsInOneCallWithOrWithoutCaps)
+{
+	EXPECT_FALSE(renderChain()) << "no points";
+	Chain->addPoint(vector3df(0, 0, 10), 1.f);
+	EXPECT_FALSE(renderChain()) << "one point";
+	for (u32 i = 1; i < 7; ++i)
+		Chain->addPoint(vector3df(static_cast<f32>(i), static_cast<f32>(i % 2), 10), 1.f);
+	ASSERT_TRUE(renderChain());
+	const SRecordedCall* call = primitives();
+	ASSERT_NE(call, nullptr);
+	EXPECT_EQ(call->VertexCount, 22u);
+	EXPECT_EQ(call->PrimitiveCount, 4u + 2u * 6u);
+	ASSERT_EQ(call->Indices.size(), 3u * call->PrimitiveCount);
+	for (const u16 index : call->Indices)
+		EXPECT_LT(index, 22u);
+	// The end cap's indices follow the point count.
+	EXPECT_EQ(call->Indices[6], 18u);
+
+	Chain->setCaps(false);
+	ASSERT_TRUE(renderChain());
+	call = primitives();
+	ASSERT_NE(call, nullptr);
+	EXPECT_EQ(call->PrimitiveCount, 2u * 6u);
+	for (const u16 index : call->Indices)
+	{
+		EXPECT_GE(index, 4u);
+		EXPECT_LT(index, 18u);
+	}
+	// Removing points keeps the calls right.
+	Chain->setCaps(true);
+	Chain->removePoint(6);
+	Chain->removePoint(5);
+	ASSERT_TRUE(renderChain());
+	call = primitives();
+	ASSERT_NE(call, nullptr);
+	EXPECT_EQ(call->VertexCount, 18u);
+	EXPECT_EQ(call->Indices[6], 14u);
+}
+
+// A point that is not finite, or so far out that a vertex could overflow,
+// draws nothing that frame, and the vertices keep their last values.
+TEST_F(ChainTest, NonFinitePointsDrawNothing)
+{
+	Chain->addPoint(vector3df(0, 0, 10), 1.f);
+	Chain->addPoint(vector3df(5, 0, 10), 1.f);
+	Chain->addPoint(vector3df(5, 5, 10), 1.f);
+	ASSERT_TRUE(renderChain());
+	const std::vector<video::S3DVertex> last(
+	    Chain->getVertices(), Chain->getVertices() + Chain->getVertexCount());
+	const f32 inf = std::numeric_limits<f32>::infinity();
+	const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+	for (const auto& bad :
+	    {std::make_pair(vector3df(inf, 0, 10), 1.f), std::make_pair(vector3df(nan, 0, 10), 1.f),
+	        std::make_pair(vector3df(3e38f, 0, 10), 1.f), std::make_pair(vector3df(5, 0, 10), inf),
+	        std::make_pair(vector3df(5, 0, 10), 3e38f)})
+	{
+		Chain->setPoint(1, bad.first, bad.second, video::SColor(0xFFFFFFFF));
+		EXPECT_FALSE(renderChain());
+		for (u32 i = 0; i < last.size(); ++i)
+			ASSERT_EQ(Chain->getVertices()[i].Pos, last[i].Pos) << "vertex " << i;
+	}
+}
+
+// The list of points: order kept on removal, out-of-range indices ignored,
+// the limit on the count.
+TEST_F(ChainTest, PointsKeepTheirOrderAndIndicesOutOfRangeAreIgnored)
+{
+	for (u32 i = 0; i < 5; ++i)
+		EXPECT_EQ(Chain->addPoint(
+		              vector3df(static_cast<f32>(i), 0, 0), static_cast<f32>(i), video::SColor(i)),
+		    i);
+	Chain->removePoint(1);
+	ASSERT_EQ(Chain->getPointCount(), 4u);
+	const f32 expected[] = {0.f, 2.f, 3.f, 4.f};
+	for (u32 i = 0; i < 4; ++i)
+	{
+		EXPECT_EQ(Chain->getPointPosition(i).X, expected[i]);
+		EXPECT_EQ(Chain->getPointSize(i), expected[i]);
+		EXPECT_EQ(Chain->getPointColor(i), video::SColor(static_cast<u32>(expected[i])));
+	}
+	Chain->setPoint(3, vector3df(9, 9, 9), 7.f, video::SColor(0xFF00FF00));
+	EXPECT_EQ(Chain->getPointPosition(3), vector3df(9, 9, 9));
+	EXPECT_EQ(Chain->getPointSize(3), 7.f);
+	EXPECT_EQ(Chain->getPointColor(3), video::SColor(0xFF00FF00));
+
+	Chain->setPoint(4, vector3df(1, 1, 1), 1.f, video::SColor(1));
+	Chain->removePoint(4);
+	Chain->removePoint(scene::CBeamChainSceneNode::InvalidPoint);
+	EXPECT_EQ(Chain->getPointCount(), 4u);
+	EXPECT_EQ(Chain->getPointPosition(4), vector3df());
+	EXPECT_EQ(Chain->getPointSize(4), 0.f);
+	EXPECT_EQ(Chain->getPointColor(4), video::SColor(0));
+
+	Chain->clear();
+	EXPECT_EQ(Chain->getPointCount(), 0u);
+
+	constexpr u32 Max = scene::CBeamChainSceneNode::MaxPoints;
+	EXPECT_FALSE(Chain->reserve(Max + 1));
+	EXPECT_FALSE(Chain->reserve(0xFFFFFFFF));
+	EXPECT_TRUE(Chain->reserve(Max));
+	for (u32 i = 0; i < Max; ++i)
+		ASSERT_EQ(Chain->addPoint(vector3df(static_cast<f32>(i), 0, 10), 1.f), i);
+	EXPECT_EQ(Chain->addPoint(vector3df(), 1.f), scene::CBeamChainSceneNode::InvalidPoint);
+	EXPECT_EQ(Chain->getPointCount(), Max);
+	ASSERT_TRUE(renderChain());
+	EXPECT_EQ(Chain->getVertexCount(), 2 * Max + 8);
+}
+
+// The box holds every point grown by twice its thickness, the reach of a mitre.
+TEST_F(ChainTest, BoxHoldsEveryPointWithItsReach)
+{
+	EXPECT_EQ(Chain->getBoundingBox(), core::aabbox3df(0, 0, 0, 0, 0, 0));
+	Chain->addPoint(vector3df(1, 2, 3), 1.f);
+	Chain->addPoint(vector3df(-4, 5, 6), -2.f);
+	Chain->addPoint(vector3df(std::numeric_limits<f32>::infinity(), 0, 0), 1.f);
+	EXPECT_EQ(Chain->getBoundingBox(), core::aabbox3df(-8, 0, 1, 3, 9, 10));
+	Chain->removePoint(1);
+	EXPECT_EQ(Chain->getBoundingBox(), core::aabbox3df(-1, 0, 1, 3, 4, 5));
+}
+
+// The chain's points are in its local space: moving and turning the node
+// carries them.
+TEST_F(ChainTest, PointsFollowTheNodesTransformation)
+{
+	Chain->addPoint(vector3df(0, 0, 0), 1.f);
+	Chain->addPoint(vector3df(5, 0, 0), 1.f);
+	Chain->setPosition(vector3df(0, 0, 10));
+	Chain->setRotation(vector3df(0, 0, 90));
+	ASSERT_TRUE(renderChain());
+	const vector3df middle0 = (edge(0, 0) + edge(0, 1)) * 0.5f;
+	const vector3df middle1 = (edge(1, 0) + edge(1, 1)) * 0.5f;
+	EXPECT_TRUE(beamtest::isNear(middle0, vector3df(0, 0, 10)));
+	EXPECT_TRUE(beamtest::isNear(middle1, vector3df(0, 5, 10)));
+}
+
+} // end anonymous namespace

@@ -1,0 +1,249 @@
+// The beam trail driven by a fixed clock: OnAnimate() called with times the
+// test chooses, a followed node moved by hand, on the real engine with its
+// null driver.
+#include <gtest/gtest.h>
+
+#include "BeamTestScene.h"
+#include "CBeamTrailSceneNode.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace irr;
+using core::vector3df;
+
+namespace
+{
+
+//! A recording scene with the test camera, a followed empty node and a trail behind it.
+class TrailTest : public ::testing::Test
+{
+protected:
+	TrailTest()
+	    : Followed(Scene.Smgr->addEmptySceneNode()),
+	      Trail(beamtest::handToParent(
+	          new scene::CBeamTrailSceneNode(Scene.Smgr->getRootSceneNode(), Scene.Smgr, Followed)))
+	{
+		Trail->setSegmentLength(1.f);
+		Trail->setLifetime(1000);
+	}
+
+	//! Moves the followed node to p and animates the trail at time t.
+	void step(const vector3df& p, u32 t)
+	{
+		Followed->setPosition(p);
+		Followed->updateAbsolutePosition();
+		Trail->OnAnimate(t);
+	}
+
+	//! Moves along +x at 0.5 units every 10 ms from x = 0, for steps steps.
+	void fly(u32 steps, u32 from = 0)
+	{
+		for (u32 k = from; k < from + steps; ++k)
+			step(vector3df(0.5f * static_cast<f32>(k), 0, 10), 10 * k);
+	}
+
+	beamtest::CBeamRenderScene Scene;
+	scene::ISceneNode* Followed;
+	scene::CBeamTrailSceneNode* Trail;
+};
+
+// A point is left every segment length; the head sits on the followed node.
+TEST_F(TrailTest, LeavesAPointEverySegmentLength)
+{
+	EXPECT_EQ(Trail->getPointCount(), 0u);
+	step(vector3df(0, 0, 10), 0);
+	// The head, and the first point left where the node is.
+	EXPECT_EQ(Trail->getPointCount(), 2u);
+	for (u32 k = 1; k <= 20; ++k)
+	{
+		step(vector3df(0.5f * static_cast<f32>(k), 0, 10), 10 * k);
+		SCOPED_TRACE("step " + std::to_string(k));
+		// Points at x = 0, 1, 2, ... up to the node, and the head.
+		EXPECT_EQ(Trail->getPointCount(), k / 2 + 2);
+		EXPECT_EQ(Trail->getPointPosition(0), Followed->getAbsolutePosition());
+		EXPECT_EQ(Trail->getPointPosition(1), vector3df(static_cast<f32>(k / 2), 0, 10));
+		EXPECT_EQ(Trail->getPointPosition(Trail->getPointCount() - 1), vector3df(0, 0, 10));
+	}
+}
+
+// Thickness and colour go linearly from the head's at age 0 to the tail's at
+// the lifetime.
+TEST_F(TrailTest, FadesFromHeadToTail)
+{
+	Trail->setSize(4.f, 0.f);
+	Trail->setColor(video::SColor(0xFFFF0000), video::SColor(0x000000FF));
+	fly(41); // the node at x = 20 at 400 ms, points left every 20 ms
+	ASSERT_EQ(Trail->getPointCount(), 22u);
+	EXPECT_EQ(Trail->getPointSize(0), 4.f);
+	EXPECT_EQ(Trail->getPointColor(0), video::SColor(0xFFFF0000));
+	for (u32 i = 1; i < Trail->getPointCount(); ++i)
+	{
+		SCOPED_TRACE("point " + std::to_string(i));
+		// Point i was left at x = 21 - i, at 20 (21 - i) ms.
+		const f32 age = 400.f - 20.f * static_cast<f32>(21 - i);
+		const f32 t = age / 1000.f;
+		EXPECT_NEAR(Trail->getPointSize(i), 4.f * (1.f - t), 1e-5f);
+		const video::SColor c = Trail->getPointColor(i);
+		EXPECT_NEAR(c.getAlpha(), 255.f * (1.f - t), 0.51f);
+		EXPECT_NEAR(c.getRed(), 255.f * (1.f - t), 0.51f);
+		EXPECT_NEAR(c.getBlue(), 255.f * t, 0.51f);
+		EXPECT_EQ(c.getGreen(), 0u);
+		EXPECT_LE(Trail->getPointSize(i), Trail->getPointSize(i - 1));
+	}
+}
+
+// Points older than the lifetime are gone; a node standing still keeps its
+// head and one point.
+TEST_F(TrailTest, PointsAgeOut)
+{
+	Trail->setLifetime(100);
+	fly(21); // 200 ms, points left every 20 ms
+	// Left at 100 ms and later: 100, 120, ..., 200; and the head.
+	EXPECT_EQ(Trail->getPointCount(), 7u);
+	EXPECT_EQ(Trail->getPointPosition(6), vector3df(5, 0, 10));
+	// Standing still: at 300 ms even the point left at 200 ms has age 100, kept.
+	step(vector3df(10, 0, 10), 300);
+	EXPECT_EQ(Trail->getPointCount(), 2u);
+	EXPECT_EQ(Trail->getPointColor(1), Trail->getTailColor());
+	step(vector3df(10, 0, 10), 301);
+	// It went, and a new one is left under the node.
+	EXPECT_EQ(Trail->getPointCount(), 2u);
+	EXPECT_EQ(Trail->getPointColor(1), Trail->getHeadColor());
+}
+
+// At most the limit of points, head included, the oldest going first; a
+// lower limit keeps the newest.
+TEST_F(TrailTest, KeepsAtMostTheLimitOfPoints)
+{
+	ASSERT_TRUE(Trail->setMaxPoints(5));
+	fly(41);
+	ASSERT_EQ(Trail->getPointCount(), 5u);
+	for (u32 i = 1; i < 5; ++i)
+		EXPECT_EQ(Trail->getPointPosition(i), vector3df(static_cast<f32>(21 - i), 0, 10));
+
+	ASSERT_TRUE(Trail->setMaxPoints(3));
+	fly(1, 41);
+	ASSERT_EQ(Trail->getPointCount(), 3u);
+	EXPECT_EQ(Trail->getPointPosition(1), vector3df(20, 0, 10));
+	EXPECT_EQ(Trail->getPointPosition(2), vector3df(19, 0, 10));
+
+	ASSERT_TRUE(Trail->setMaxPoints(100));
+	fly(20, 42);
+	EXPECT_EQ(Trail->getPointCount(), 3u + 10u);
+
+	// Refused: the old limit stays.
+	EXPECT_FALSE(Trail->setMaxPoints(1));
+	EXPECT_FALSE(Trail->setMaxPoints(scene::beam::MaxChainPoints + 1));
+	EXPECT_EQ(Trail->getMaxPoints(), 100u);
+}
+
+// A time earlier than the last one seen changes nothing.
+TEST_F(TrailTest, IgnoresTimeGoingBack)
+{
+	fly(11);
+	const u32 count = Trail->getPointCount();
+	step(vector3df(50, 0, 10), 50);
+	EXPECT_EQ(Trail->getPointCount(), count);
+	EXPECT_EQ(Trail->getPointPosition(0), vector3df(5, 0, 10));
+}
+
+// The trail grabs the node it follows; a node that leaves the scene is let
+// go, the trail stops growing and its points age out.
+TEST_F(TrailTest, LetsGoOfANodeThatLeavesTheScene)
+{
+	const s32 references = Followed->getReferenceCount();
+	fly(11);
+	Followed->grab();
+	Followed->remove();
+	EXPECT_EQ(Followed->getReferenceCount(), references); // the parent's gone, ours held
+	step(vector3df(20, 0, 10), 120);
+	EXPECT_EQ(Trail->getFollowed(), nullptr);
+	EXPECT_EQ(Followed->getReferenceCount(), references - 1);
+	// No head: the points left, from x = 5 back to 0.
+	ASSERT_EQ(Trail->getPointCount(), 6u);
+	EXPECT_EQ(Trail->getPointPosition(0), vector3df(5, 0, 10));
+	step(vector3df(20, 0, 10), 1090);
+	EXPECT_EQ(Trail->getPointCount(), 1u);
+	step(vector3df(20, 0, 10), 1200);
+	EXPECT_EQ(Trail->getPointCount(), 0u);
+	Followed->drop();
+}
+
+// Letting go by hand keeps the points; following another node starts anew.
+TEST_F(TrailTest, FollowsAnotherNodeFromWhereItIs)
+{
+	fly(11);
+	const s32 references = Followed->getReferenceCount();
+	Trail->setFollowed(nullptr);
+	EXPECT_EQ(Followed->getReferenceCount(), references - 1);
+	Trail->OnAnimate(120);
+	EXPECT_EQ(Trail->getPointCount(), 6u);
+
+	scene::ISceneNode* other = Scene.Smgr->addEmptySceneNode();
+	other->setPosition(vector3df(-30, 0, 10));
+	other->updateAbsolutePosition();
+	Trail->setFollowed(other);
+	EXPECT_EQ(Trail->getFollowed(), other);
+	Trail->OnAnimate(130);
+	ASSERT_EQ(Trail->getPointCount(), 2u);
+	EXPECT_EQ(Trail->getPointPosition(1), vector3df(-30, 0, 10));
+}
+
+// A jump farther than the maximal gap starts a new trail where the node
+// lands; without a gap set, the trail stretches across.
+TEST_F(TrailTest, AJumpPastTheMaximalGapStartsANewTrail)
+{
+	EXPECT_EQ(Trail->getMaxGap(), std::numeric_limits<f32>::infinity());
+	fly(11);
+	step(vector3df(500, 0, 10), 120);
+	EXPECT_EQ(Trail->getPointCount(), 8u); // the jump left a point: a streak
+
+	Trail->setMaxGap(10.f);
+	step(vector3df(505, 0, 10), 130);
+	EXPECT_EQ(Trail->getPointCount(), 9u); // 5 is within the gap
+	step(vector3df(-500, 0, 10), 140);
+	ASSERT_EQ(Trail->getPointCount(), 2u);
+	EXPECT_EQ(Trail->getPointPosition(0), vector3df(-500, 0, 10));
+	EXPECT_EQ(Trail->getPointPosition(1), vector3df(-500, 0, 10));
+
+	Trail->setMaxGap(-1.f); // refused
+	Trail->setMaxGap(std::numeric_limits<f32>::quiet_NaN());
+	EXPECT_EQ(Trail->getMaxGap(), 10.f);
+}
+
+// The points are in world coordinates: moving the trail's parent does not drag them.
+TEST_F(TrailTest, PointsStayInTheWorldWhenTheTrailMoves)
+{
+	fly(5);
+	Trail->setPosition(vector3df(100, 0, 0));
+	Trail->updateAbsolutePosition();
+	fly(1, 5);
+	EXPECT_EQ(Trail->getPointPosition(Trail->getPointCount() - 1), vector3df(0, 0, 10));
+	// The box, in the trail's own space, still holds the points.
+	const core::aabbox3df world = Trail->getTransformedBoundingBox();
+	for (u32 i = 0; i < Trail->getPointCount(); ++i)
+		EXPECT_TRUE(world.isPointInside(Trail->getPointPosition(i))) << "point " << i;
+}
+
+// The trail draws its points as a chain does, the head on the followed node
+// even when it moved after the trail was animated.
+TEST_F(TrailTest, DrawsItsPointsWithTheHeadOnTheNode)
+{
+	Trail->setSize(2.f, 2.f);
+	fly(11);
+	Followed->setPosition(vector3df(6, 0, 10));
+	Followed->updateAbsolutePosition();
+	Scene.Driver->clear();
+	Trail->render();
+	ASSERT_TRUE(Scene.drewTriangles());
+	const u32 n = Trail->getPointCount();
+	ASSERT_EQ(Trail->getVertexCount(), 2 * n + 8);
+	const video::S3DVertex* v = Trail->getVertices();
+	EXPECT_TRUE(beamtest::isNear((v[4].Pos + v[5].Pos) * 0.5f, vector3df(6, 0, 10)));
+	EXPECT_TRUE(beamtest::isNear(
+	    (v[4 + 2 * (n - 1)].Pos + v[5 + 2 * (n - 1)].Pos) * 0.5f, vector3df(0, 0, 10)));
+}
+
+} // end anonymous namespace
