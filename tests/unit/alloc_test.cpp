@@ -5,8 +5,12 @@
 
 #include "AllocCounter.h"
 #include "BeamTestScene.h"
+#include "CBeamChainSceneNode.h"
 #include "CBeamSceneNode.h"
 #include "CBeamSetSceneNode.h"
+#include "CBeamTrailSceneNode.h"
+
+#include <cmath>
 
 namespace
 {
@@ -149,6 +153,85 @@ INSTANTIATE_TEST_SUITE_P(Settings, BeamSetAllocations,
         SetAllocationCase{"ShortIndicesBackToFront", 9u, true, true},
         SetAllocationCase{"ShortIndicesInIndexOrder", 0u, false, true}),
     [](const ::testing::TestParamInfo<SetAllocationCase>& info) { return info.param.Name; });
+
+class ChainAllocations : public ::testing::TestWithParam<u32>
+{
+};
+
+// Drawing a chain allocates nothing, nor does moving its points, removing
+// them and adding them again within the memory it holds.
+TEST_P(ChainAllocations, NoneWhileRenderingOrReusingItsMemory)
+{
+	IrrlichtDevice* device = beamtest::createQuietNullDevice();
+	scene::ISceneManager* smgr = device->getSceneManager();
+	beamtest::addTestCamera(smgr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 1));
+	auto* chain =
+	    beamtest::handToParent(new scene::CBeamChainSceneNode(smgr->getRootSceneNode(), smgr));
+	constexpr u32 Points = 300;
+	for (u32 i = 0; i < Points; ++i)
+		chain->addPoint(core::vector3df(static_cast<f32>(i) * 0.1f, 0, 20), 0.5f);
+	chain->setDebugDataVisible(GetParam());
+	chain->setTextureMode(scene::EBTM_TILE);
+	chain->updateAbsolutePosition();
+	for (int i = 0; i < 10; ++i) // warm-up
+		chain->render();
+
+	const unsigned long before = beamAllocationCount();
+	for (u32 i = 0; i < 200; ++i)
+	{
+		for (u32 k = 0; k < Points; ++k)
+			chain->setPoint(k,
+			    core::vector3df(static_cast<f32>(k) * 0.1f, std::sin(static_cast<f32>(i + k)), 20),
+			    0.5f, video::SColor(0xFFFFFFFF));
+		chain->removePoint(i % Points);
+		chain->addPoint(core::vector3df(0, 1, 20), 1.f);
+		chain->getBoundingBox();
+		chain->render();
+	}
+	const unsigned long during = beamAllocationCount() - before;
+
+	EXPECT_EQ(during, 0u);
+	EXPECT_EQ(chain->getVertexCount(), 2 * Points + 8);
+	device->drop();
+}
+
+// A trail behind a moving node allocates nothing in steady state: animating,
+// leaving and dropping points and drawing.
+TEST_P(ChainAllocations, NoneWhileATrailFollowsANode)
+{
+	IrrlichtDevice* device = beamtest::createQuietNullDevice();
+	scene::ISceneManager* smgr = device->getSceneManager();
+	beamtest::addTestCamera(smgr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 1));
+	scene::ISceneNode* ship = smgr->addEmptySceneNode();
+	auto* trail = beamtest::handToParent(
+	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, ship));
+	trail->setLifetime(500);
+	trail->setSegmentLength(0.5f);
+	trail->setDebugDataVisible(GetParam());
+	u32 time = 0;
+	const auto frame = [&]()
+	{
+		time += 16;
+		const f32 a = static_cast<f32>(time) * 0.002f;
+		ship->setPosition(core::vector3df(10.f * std::cos(a), 5.f * std::sin(a), 30));
+		ship->updateAbsolutePosition();
+		trail->OnAnimate(time);
+		trail->render();
+	};
+	for (int i = 0; i < 100; ++i) // warm-up: the ring fills and ages
+		frame();
+
+	const unsigned long before = beamAllocationCount();
+	for (int i = 0; i < 500; ++i)
+		frame();
+	const unsigned long during = beamAllocationCount() - before;
+
+	EXPECT_EQ(during, 0u);
+	EXPECT_GE(trail->getPointCount(), 8u) << "the trail grew";
+	device->drop();
+}
+
+INSTANTIATE_TEST_SUITE_P(DebugData, ChainAllocations, ::testing::Values(0u, 9u));
 
 } // end anonymous namespace
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "CBeamChainSceneNode.h"
 #include "CBeamSceneNode.h"
 #include "CBeamSceneNodeFactory.h"
 #include "CBeamSetSceneNode.h"
+#include "CBeamTrailSceneNode.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -438,23 +440,47 @@ TEST(BeamNodeFactory, CreatesBeamsAndSetsOnlyBelowTheGivenParentOrTheRoot)
 	EXPECT_EQ(heldSet->getParent(), holder);
 	EXPECT_EQ(heldSet->getReferenceCount(), 1);
 
+	// Chains and trails the same way: empty, following nothing.
+	for (const scene::ESCENE_NODE_TYPE type : {scene::ESNT_BEAM_CHAIN, scene::ESNT_BEAM_TRAIL})
+	{
+		const c8* name = factory->getCreateableSceneNodeTypeName(type);
+		ASSERT_NE(name, nullptr);
+		scene::ISceneNode* byName = smgr->addSceneNode(name);
+		ASSERT_NE(byName, nullptr);
+		EXPECT_EQ(byName->getType(), type);
+		EXPECT_EQ(byName->getParent(), root);
+		EXPECT_EQ(byName->getReferenceCount(), 1);
+		scene::ISceneNode* byType = factory->addSceneNode(type, holder);
+		ASSERT_NE(byType, nullptr);
+		EXPECT_EQ(byType->getType(), type);
+		EXPECT_EQ(byType->getParent(), holder);
+		EXPECT_EQ(byType->getReferenceCount(), 1);
+	}
+
 	EXPECT_EQ(factory->addSceneNode(scene::ESNT_CUBE), nullptr);
 	EXPECT_EQ(factory->addSceneNode("cube"), nullptr);
 	EXPECT_EQ(factory->addSceneNode(static_cast<const c8*>(nullptr)), nullptr);
 	EXPECT_EQ(factory->addSceneNode("beamset"), nullptr);
-	EXPECT_EQ(root->getChildren().size(), 3u); // the first beam, the first set and the holder
-	EXPECT_EQ(holder->getChildren().size(), 2u);
+	// The first beam, set, chain and trail, and the holder.
+	EXPECT_EQ(root->getChildren().size(), 5u);
+	EXPECT_EQ(holder->getChildren().size(), 4u);
 
-	// The manager asks every factory for the name of a type: only the beam's and the set's are ours.
-	EXPECT_EQ(factory->getCreatableSceneNodeTypeCount(), 2u);
+	// The manager asks every factory for the name of a type: only these four are ours.
+	EXPECT_EQ(factory->getCreatableSceneNodeTypeCount(), 4u);
 	EXPECT_EQ(factory->getCreateableSceneNodeType(0), scene::ESNT_BEAM);
 	EXPECT_EQ(factory->getCreateableSceneNodeType(1), scene::ESNT_BEAM_SET);
-	EXPECT_EQ(factory->getCreateableSceneNodeType(2), scene::ESNT_UNKNOWN);
+	EXPECT_EQ(factory->getCreateableSceneNodeType(2), scene::ESNT_BEAM_CHAIN);
+	EXPECT_EQ(factory->getCreateableSceneNodeType(3), scene::ESNT_BEAM_TRAIL);
+	EXPECT_EQ(factory->getCreateableSceneNodeType(4), scene::ESNT_UNKNOWN);
 	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(0u), "beam");
 	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(1u), "beamSet");
-	EXPECT_EQ(factory->getCreateableSceneNodeTypeName(2u), nullptr);
+	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(2u), "beamChain");
+	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(3u), "beamTrail");
+	EXPECT_EQ(factory->getCreateableSceneNodeTypeName(4u), nullptr);
 	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(scene::ESNT_BEAM), "beam");
 	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(scene::ESNT_BEAM_SET), "beamSet");
+	EXPECT_STREQ(smgr->getSceneNodeTypeName(scene::ESNT_BEAM_CHAIN), "beamChain");
+	EXPECT_STREQ(smgr->getSceneNodeTypeName(scene::ESNT_BEAM_TRAIL), "beamTrail");
 	EXPECT_STREQ(smgr->getSceneNodeTypeName(scene::ESNT_BEAM_SET), "beamSet");
 	EXPECT_EQ(factory->getCreateableSceneNodeTypeName(scene::ESNT_CUBE), nullptr);
 	EXPECT_STREQ(smgr->getSceneNodeTypeName(scene::ESNT_CUBE), "cube");

@@ -1,0 +1,288 @@
+// Beam chains and trails saved to and loaded from the engine's scene files,
+// and chains read from malformed point strings.
+#include <gtest/gtest.h>
+
+#include "CBeamChainSceneNode.h"
+#include "CBeamSceneNodeFactory.h"
+#include "CBeamTrailSceneNode.h"
+#include "TempFolder.h"
+
+#include <limits>
+#include <string>
+
+using namespace irr;
+using core::vector3df;
+
+namespace
+{
+
+IrrlichtDevice* createDeviceWithFactory()
+{
+	SIrrlichtCreationParameters params;
+	params.DriverType = video::EDT_NULL;
+	params.LoggingLevel = ELL_ERROR;
+	IrrlichtDevice* device = createDeviceEx(params);
+	if (device)
+	{
+		scene::ISceneManager* smgr = device->getSceneManager();
+		scene::ISceneNodeFactory* factory = new scene::CBeamSceneNodeFactory(smgr);
+		smgr->registerSceneNodeFactory(factory);
+		factory->drop();
+	}
+	return device;
+}
+
+class ChainFile : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_FALSE(Folder.path().empty());
+		File = (Folder.path() / "chains.irr").c_str();
+		Original = createDeviceWithFactory();
+		Loaded = createDeviceWithFactory();
+		ASSERT_NE(Original, nullptr);
+		ASSERT_NE(Loaded, nullptr);
+	}
+
+	void TearDown() override
+	{
+		if (Loaded)
+			Loaded->drop();
+		if (Original)
+			Original->drop();
+	}
+
+	template <class T> T* loaded(const char* name, scene::ESCENE_NODE_TYPE type) const
+	{
+		scene::ISceneNode* node = Loaded->getSceneManager()->getSceneNodeFromName(name);
+		return node && node->getType() == type ? static_cast<T*>(node) : nullptr;
+	}
+
+	static constexpr s32 NoCount = std::numeric_limits<s32>::min();
+
+	//! A chain read from attributes holding only "Points", and "PointCount" unless NoCount.
+	scene::CBeamChainSceneNode* readChain(const wchar_t* points, s32 count = NoCount)
+	{
+		scene::ISceneManager* smgr = Original->getSceneManager();
+		auto* chain = new scene::CBeamChainSceneNode(smgr->getRootSceneNode(), smgr);
+		chain->drop();
+		chain->addPoint(vector3df(7, 7, 7), 7.f); // replaced by what is read
+		io::IAttributes* in = Original->getFileSystem()->createEmptyAttributes();
+		in->addString("Points", points);
+		if (count != NoCount)
+			in->addInt("PointCount", count);
+		chain->deserializeAttributes(in);
+		in->drop();
+		return chain;
+	}
+
+	beamtest::TempFolder Folder{"beam-chain-scene"};
+	io::path File;
+	IrrlichtDevice* Original = nullptr;
+	IrrlichtDevice* Loaded = nullptr;
+};
+
+TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
+{
+	scene::ISceneManager* smgr = Original->getSceneManager();
+	auto* chain = new scene::CBeamChainSceneNode(smgr->getRootSceneNode(), smgr, 5);
+	chain->setName("bolt");
+	chain->setPosition(vector3df(1, 2, 3));
+	chain->setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
+	chain->setTextureMode(scene::EBTM_TILE);
+	chain->setTextureLength(1.f / 3.f);
+	chain->setTextureOffset(0.1f);
+	chain->setCaps(false);
+	const f32 largest = std::numeric_limits<f32>::max();
+	chain->addPoint(vector3df(1e-7f, 1.f / 3.f, -3e20f), 2.5f, video::SColor(0x80FF0010));
+	chain->addPoint(vector3df(std::numeric_limits<f32>::denorm_min(), -0.f, largest), -4.f);
+	chain->addPoint(vector3df(-1, -2, -3), 0.f, video::SColor(0));
+	chain->drop();
+
+	scene::ISceneNode* ship = smgr->addEmptySceneNode();
+	auto* trail = new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, ship, 6);
+	trail->setName("wake");
+	trail->setTextureMode(scene::EBTM_STRETCH);
+	trail->setSegmentLength(0.1f);
+	trail->setLifetime(2500);
+	ASSERT_TRUE(trail->setMaxPoints(200));
+	trail->setMaxGap(12.5f);
+	trail->setSize(1.f / 3.f, 0.125f);
+	trail->setColor(video::SColor(0xFF20A0FF), video::SColor(0x100000FF));
+	trail->drop();
+	auto* plain = new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr);
+	plain->setName("plain");
+	plain->drop();
+	ASSERT_TRUE(smgr->saveScene(File));
+
+	ASSERT_TRUE(Loaded->getSceneManager()->loadScene(File));
+	auto* loadedChain = loaded<scene::CBeamChainSceneNode>("bolt", scene::ESNT_BEAM_CHAIN);
+	ASSERT_NE(loadedChain, nullptr);
+	EXPECT_EQ(loadedChain->getID(), 5);
+	EXPECT_EQ(loadedChain->getPosition(), vector3df(1, 2, 3));
+	EXPECT_EQ(loadedChain->getMaterial(0).MaterialType, video::EMT_TRANSPARENT_ADD_COLOR);
+	EXPECT_EQ(loadedChain->getTextureMode(), scene::EBTM_TILE);
+	EXPECT_EQ(loadedChain->getTextureLength(), 1.f / 3.f);
+	EXPECT_EQ(loadedChain->getTextureOffset(), chain->getTextureOffset());
+	EXPECT_FALSE(loadedChain->hasCaps());
+	ASSERT_EQ(loadedChain->getPointCount(), 3u);
+	for (u32 i = 0; i < 3; ++i)
+	{
+		SCOPED_TRACE("point " + std::to_string(i));
+		EXPECT_EQ(loadedChain->getPointPosition(i), chain->getPointPosition(i));
+		EXPECT_EQ(loadedChain->getPointSize(i), chain->getPointSize(i));
+		EXPECT_EQ(loadedChain->getPointColor(i), chain->getPointColor(i));
+	}
+	EXPECT_EQ(loadedChain->getBoundingBox(), chain->getBoundingBox());
+
+	auto* loadedTrail = loaded<scene::CBeamTrailSceneNode>("wake", scene::ESNT_BEAM_TRAIL);
+	ASSERT_NE(loadedTrail, nullptr);
+	EXPECT_EQ(loadedTrail->getID(), 6);
+	EXPECT_EQ(loadedTrail->getFollowed(), nullptr);
+	EXPECT_EQ(loadedTrail->getTextureMode(), scene::EBTM_STRETCH);
+	EXPECT_EQ(loadedTrail->getSegmentLength(), 0.1f);
+	EXPECT_EQ(loadedTrail->getLifetime(), 2500u);
+	EXPECT_EQ(loadedTrail->getMaxPoints(), 200u);
+	EXPECT_EQ(loadedTrail->getMaxGap(), 12.5f);
+	EXPECT_EQ(loadedTrail->getHeadSize(), 1.f / 3.f);
+	EXPECT_EQ(loadedTrail->getTailSize(), 0.125f);
+	EXPECT_EQ(loadedTrail->getHeadColor(), video::SColor(0xFF20A0FF));
+	EXPECT_EQ(loadedTrail->getTailColor(), video::SColor(0x100000FF));
+	auto* loadedPlain = loaded<scene::CBeamTrailSceneNode>("plain", scene::ESNT_BEAM_TRAIL);
+	ASSERT_NE(loadedPlain, nullptr);
+	EXPECT_EQ(loadedPlain->getMaxGap(), std::numeric_limits<f32>::infinity());
+	EXPECT_EQ(loadedPlain->getMaxPoints(), 64u);
+	EXPECT_EQ(loadedPlain->getTailColor(), video::SColor(0x00FFFFFF));
+}
+
+// The chain's own attributes follow the engine's, in a fixed order, and the
+// points are one string.
+TEST_F(ChainFile, ChainAttributesFollowTheEngines)
+{
+	scene::ISceneManager* smgr = Original->getSceneManager();
+	auto* chain = new scene::CBeamChainSceneNode(smgr->getRootSceneNode(), smgr);
+	chain->drop();
+	chain->addPoint(vector3df(1, 2, 3), 0.5f, video::SColor(0x01020304));
+	chain->addPoint(vector3df(-1, 0, 0.25f), 3.f);
+	io::IAttributes* engine = Original->getFileSystem()->createEmptyAttributes();
+	chain->ISceneNode::serializeAttributes(engine);
+	io::IAttributes* own = Original->getFileSystem()->createEmptyAttributes();
+	chain->serializeAttributes(own);
+	const u32 n = engine->getAttributeCount();
+	const char* names[] = {"TextureMode", "TextureLength", "TextureOffset", "Caps", "PointCount",
+	    "Points"};
+	ASSERT_EQ(own->getAttributeCount(), n + 6);
+	for (u32 i = 0; i < 6; ++i)
+		EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + i)), names[i]);
+	EXPECT_STREQ(own->getAttributeAsEnumeration("TextureMode"), "middleColumn");
+	EXPECT_EQ(own->getAttributeAsStringW("Points"),
+	    core::stringw(L"1 2 3 0.5 01020304;-1 0 0.25 3 ffffffff"));
+	engine->drop();
+	own->drop();
+}
+
+struct MalformedCase
+{
+	const char* Name;
+	const wchar_t* Points;
+	//! How many of the entries are read; those read are "1 2 3 4 ff" entries.
+	u32 Read;
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
+class ChainPointStrings : public ChainFile, public ::testing::WithParamInterface<MalformedCase>
+{
+};
+
+// An entry is exactly four numbers and a colour, white space between
+// tokens; anything else is skipped and the entries after it are read.
+TEST_P(ChainPointStrings, MalformedEntriesAreSkipped)
+{
+	scene::CBeamChainSceneNode* chain = readChain(GetParam().Points);
+	ASSERT_EQ(chain->getPointCount(), GetParam().Read);
+	for (u32 i = 0; i < chain->getPointCount(); ++i)
+	{
+		EXPECT_EQ(chain->getPointPosition(i), vector3df(1, 2, 3));
+		EXPECT_EQ(chain->getPointSize(i), 4.f);
+		EXPECT_EQ(chain->getPointColor(i), video::SColor(0xFF));
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChainPointStrings,
+    ::testing::Values(MalformedCase{"Empty", L"", 0}, MalformedCase{"Good", L"1 2 3 4 ff", 1},
+        MalformedCase{"SpacesAround", L" \t1 2\n3 4 ff\r ;1 2 3 4 ff", 2},
+        MalformedCase{"TooFewNumbers", L"1 2 3 ff;1 2 3 4 ff", 1},
+        MalformedCase{"TooManyNumbers", L"1 2 3 4 5 ff;1 2 3 4 ff", 1},
+        MalformedCase{"NoColour", L"1 2 3 4;1 2 3 4 ff", 1},
+        MalformedCase{"NoSpaceBetweenNumbers", L"1 2-3 4 ff;1 2 3 4 ff", 1},
+        MalformedCase{"ColourRunOn", L"1 2 3 4ff;1 2 3 4 ff", 1},
+        MalformedCase{"TwoDots", L"1 2 3.5.5 4 ff;1 2 3 4 ff", 1},
+        MalformedCase{"ColourTooLong", L"1 2 3 4 1ffffffff;1 2 3 4 ff", 1},
+        MalformedCase{"ColourNotHex", L"1 2 3 4 fg;1 2 3 4 ff", 1},
+        MalformedCase{"NegativeColour", L"1 2 3 4 -1;1 2 3 4 ff", 1},
+        MalformedCase{"Infinite", L"1 2 inf 4 ff;1 2 3 4 ff", 1},
+        MalformedCase{"NotANumber", L"1 2 3 nan ff;1 2 3 4 ff", 1},
+        MalformedCase{"Overflow", L"1 2 1e39 4 ff;1 2 3 4 ff", 1},
+        MalformedCase{"Underflow", L"1 2 1e-50 4 ff;1 2 3 4 ff", 1},
+        MalformedCase{"TrailingJunk", L"1 2 3 4 ff x;1 2 3 4 ff", 1},
+        MalformedCase{"NotAscii", L"1 2 3 4 f\u00e9;1 2 3 4 ff", 1},
+        MalformedCase{"EmptyEntries", L";;1 2 3 4 ff;;", 1},
+        MalformedCase{"TooLong",
+            L"1 2 3 4                                                                      "
+            L"                                                                             "
+            L"                                                                             "
+            L"                                                        ff;1 2 3 4 ff",
+            1}),
+    [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.Name; });
+
+// "PointCount" bounds what is read; a flood of separators reads nothing and
+// takes no memory for points; entries past the chain's limit are dropped.
+TEST_F(ChainFile, PointStringsAreBounded)
+{
+	EXPECT_EQ(readChain(L"1 2 3 4 ff;1 2 3 4 ff;1 2 3 4 ff", 2)->getPointCount(), 2u);
+	EXPECT_EQ(readChain(L"1 2 3 4 ff;1 2 3 4 ff", 0)->getPointCount(), 0u);
+	EXPECT_EQ(readChain(L"1 2 3 4 ff;1 2 3 4 ff", -5)->getPointCount(), 0u);
+	EXPECT_EQ(readChain(L"1 2 3 4 ff", 1000000000)->getPointCount(), 1u);
+
+	const core::stringw flood(std::wstring(1000000, L';').c_str());
+	scene::CBeamChainSceneNode* flooded = readChain(flood.c_str(), 2000000000);
+	EXPECT_EQ(flooded->getPointCount(), 0u);
+	EXPECT_EQ(flooded->getVertices(), nullptr);
+
+	std::wstring many;
+	for (u32 i = 0; i < scene::CBeamChainSceneNode::MaxPoints + 5; ++i)
+		many += L"1 2 3 4 ff;";
+	EXPECT_EQ(readChain(many.c_str())->getPointCount(), scene::CBeamChainSceneNode::MaxPoints);
+}
+
+// Malformed trail settings keep their values.
+TEST_F(ChainFile, MalformedTrailSettingsKeepTheirValues)
+{
+	scene::ISceneManager* smgr = Original->getSceneManager();
+	auto* trail = new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr);
+	trail->drop();
+	io::IAttributes* in = Original->getFileSystem()->createEmptyAttributes();
+	in->addString("SegmentLength", "-1");
+	in->addInt("Lifetime", -5);
+	in->addInt("MaxPoints", 1);
+	in->addString("MaxGap", "nan");
+	in->addString("HeadSize", "big");
+	in->addString("TextureLength", "0");
+	in->addString("TextureMode", "sideways");
+	trail->deserializeAttributes(in);
+	in->drop();
+	EXPECT_EQ(trail->getSegmentLength(), 1.f);
+	EXPECT_EQ(trail->getLifetime(), 1000u);
+	EXPECT_EQ(trail->getMaxPoints(), 64u);
+	EXPECT_EQ(trail->getMaxGap(), std::numeric_limits<f32>::infinity());
+	EXPECT_EQ(trail->getHeadSize(), 1.f);
+	EXPECT_EQ(trail->getTextureLength(), 1.f);
+	EXPECT_EQ(trail->getTextureMode(), scene::EBTM_MIDDLE_COLUMN);
+}
+
+} // end anonymous namespace
