@@ -170,8 +170,8 @@ TEST_F(ChainFile, ChainAttributesFollowTheEngines)
 	io::IAttributes* own = Original->getFileSystem()->createEmptyAttributes();
 	chain->serializeAttributes(own);
 	const u32 n = engine->getAttributeCount();
-	const char* names[] = {"TextureMode", "TextureLength", "TextureOffset", "Caps", "PointCount",
-	    "Points"};
+	const char* names[] = {
+	    "TextureMode", "TextureLength", "TextureOffset", "Caps", "PointCount", "Points"};
 	ASSERT_EQ(own->getAttributeCount(), n + 6);
 	for (u32 i = 0; i < 6; ++i)
 		EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + i)), names[i]);
