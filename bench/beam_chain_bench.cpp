@@ -1,0 +1,254 @@
+// Whole frames of beam chains and trails on the null driver, side by side in
+// one process with the beam set (see beam_set_bench.cpp), so that the ratios
+// survive a busy machine:
+//
+// chain_vs_set/<N>: a chain of N points beside a set of N beams, each frame
+//   in turn within each timed iteration; counters: the time per point of the
+//   chain and per beam of the set (chain_ns, set_ns) and their ratio
+//   (chain/set). A chain writes two vertices per point, the set twelve per
+//   beam; both clip and project every segment.
+// trail_vs_chain: a trail of 64 points behind a node that moves every frame,
+//   beside a chain of the same 64 points standing still; counters: the time
+//   per frame of each and their ratio (trail/chain), and the allocations per
+//   frame of each.
+#include <benchmark/benchmark.h>
+
+#include "AllocCounter.h"
+#include "CBeamChainSceneNode.h"
+#include "CBeamTrailSceneNode.h"
+#include "beam_set_scene.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace irr;
+using Clock = std::chrono::steady_clock;
+
+constexpr u32 TrailPoints = 64;
+
+//! A null device and a scene manager for each scene of a run.
+class CChainScenes
+{
+public:
+	bool open()
+	{
+		Device = createDevice(video::EDT_NULL, core::dimension2d<u32>(640, 480));
+		if (!Device)
+			return false;
+		Device->getLogger()->setLogLevel(ELL_NONE);
+		return true;
+	}
+
+	void close()
+	{
+		for (scene::ISceneManager* smgr : Managers)
+			smgr->drop();
+		Managers.clear();
+		if (Device)
+			Device->drop();
+		Device = nullptr;
+	}
+
+	//! A new scene with the field's camera.
+	scene::ISceneManager* newScene()
+	{
+		scene::ISceneManager* smgr = Device->getSceneManager()->createNewSceneManager(false);
+		beam_bench::addFieldCamera(smgr);
+		Managers.push_back(smgr);
+		return smgr;
+	}
+
+	f32 aspect() const
+	{
+		const core::dimension2d<u32> size = Device->getVideoDriver()->getScreenSize();
+		return static_cast<f32>(size.Width) / static_cast<f32>(size.Height);
+	}
+
+	void frame(scene::ISceneManager* smgr)
+	{
+		video::IVideoDriver* driver = Device->getVideoDriver();
+		driver->beginScene(false, false);
+		smgr->drawAll();
+		driver->endScene();
+	}
+
+	u32 triangles() const { return Device->getVideoDriver()->getPrimitiveCountDrawn(0); }
+
+	bool isOpen() const { return Device != nullptr; }
+
+private:
+	IrrlichtDevice* Device = nullptr;
+	std::vector<scene::ISceneManager*> Managers;
+};
+
+CChainScenes& scenes()
+{
+	static CChainScenes s;
+	return s;
+}
+
+//! A chain through the middles of the field's first count beams, each point
+//! as thick as the field's beams: its segments cross the view as the beams
+//! lie in it, all in front of the camera.
+scene::CBeamChainSceneNode* addFieldChain(scene::ISceneManager* smgr, u32 count)
+{
+	const std::vector<beam_bench::SBeamLine> lines =
+	    beam_bench::makeBeamField(count, scenes().aspect());
+	auto* chain = new scene::CBeamChainSceneNode(smgr->getRootSceneNode(), smgr);
+	chain->reserve(count);
+	for (const beam_bench::SBeamLine& line : lines)
+		chain->addPoint((line.Start + line.End) * 0.5f, line.Size, line.Colour);
+	chain->drop();
+	return chain;
+}
+
+void addFieldSet(scene::ISceneManager* smgr, u32 count)
+{
+	beam_bench::addBeams(smgr, beam_bench::EBeamDrawing::Set,
+	    beam_bench::makeBeamField(count, scenes().aspect()), beam_bench::SBeamMaterial());
+}
+
+//! Runs each frame function in turn, batch frames a time, and sums their times.
+template <size_t N>
+void timeSideBySide(benchmark::State& state, u32 batch, const std::function<void()> (&frames)[N],
+    Clock::duration (&times)[N], unsigned long (&allocations)[N])
+{
+	for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
+		for (size_t d = 0; d < N; ++d)
+		{
+			const unsigned long before = beamAllocationCount();
+			const auto t0 = Clock::now();
+			for (u32 i = 0; i < batch; ++i)
+			{
+				frames[d]();
+				benchmark::ClobberMemory();
+			}
+			times[d] += Clock::now() - t0;
+			allocations[d] += beamAllocationCount() - before;
+		}
+}
+
+void BM_ChainVsSet(benchmark::State& state)
+{
+	const u32 count = static_cast<u32>(state.range(0));
+	if (!scenes().isOpen())
+	{
+		state.SkipWithError("no null-driver device");
+		return;
+	}
+	scene::ISceneManager* chainScene = scenes().newScene();
+	addFieldChain(chainScene, count);
+	scene::ISceneManager* setScene = scenes().newScene();
+	addFieldSet(setScene, count);
+	scenes().frame(chainScene);
+	if (scenes().triangles() != 4 + 2 * (count - 1))
+	{
+		state.SkipWithError("the chain was not drawn whole");
+		return;
+	}
+	scenes().frame(setScene);
+	if (scenes().triangles() != 6 * count)
+	{
+		state.SkipWithError("the set was not drawn whole");
+		return;
+	}
+	const u32 batch = count >= 2000 ? 1 : 2000 / count;
+	const std::function<void()> frames[] = {
+	    [&] { scenes().frame(chainScene); }, [&] { scenes().frame(setScene); }};
+	Clock::duration times[2] = {};
+	unsigned long allocations[2] = {};
+	timeSideBySide(state, batch, frames, times, allocations);
+	const double perFrame = static_cast<double>(state.iterations()) * batch * count;
+	const double chain = std::chrono::duration<double, std::nano>(times[0]).count() / perFrame;
+	const double set = std::chrono::duration<double, std::nano>(times[1]).count() / perFrame;
+	state.counters["chain_ns"] = chain;
+	state.counters["set_ns"] = set;
+	state.counters["chain/set"] = chain / set;
+	state.counters["chain_allocs"] =
+	    static_cast<double>(allocations[0]) / (static_cast<double>(state.iterations()) * batch);
+}
+
+void BM_TrailVsChain(benchmark::State& state)
+{
+	if (!scenes().isOpen())
+	{
+		state.SkipWithError("no null-driver device");
+		return;
+	}
+	// The trail: a node flying a circle through the field, far enough each
+	// frame that every frame leaves a point and the oldest goes.
+	scene::ISceneManager* trailScene = scenes().newScene();
+	scene::ISceneNode* ship = trailScene->addEmptySceneNode();
+	auto* trail =
+	    new scene::CBeamTrailSceneNode(trailScene->getRootSceneNode(), trailScene, ship);
+	trail->setMaxPoints(TrailPoints);
+	trail->setSegmentLength(0.5f);
+	trail->setLifetime(0x7FFFFFFF); // the points go by the limit, not by age
+	trail->setSize(0.6f, 0.6f);
+	trail->drop();
+	u32 step = 0;
+	const auto fly = [&]
+	{
+		const f32 a = static_cast<f32>(step++) * 0.05f;
+		ship->setPosition(core::vector3df(20.f * std::cos(a), 12.f * std::sin(a), 80.f));
+	};
+	for (u32 i = 0; i < 2 * TrailPoints; ++i)
+	{
+		fly();
+		scenes().frame(trailScene);
+	}
+	if (trail->getPointCount() != TrailPoints)
+	{
+		state.SkipWithError("the trail did not fill");
+		return;
+	}
+	// The chain: the trail's points as they stand, still.
+	scene::ISceneManager* chainScene = scenes().newScene();
+	auto* chain = new scene::CBeamChainSceneNode(chainScene->getRootSceneNode(), chainScene);
+	for (u32 i = 0; i < TrailPoints; ++i)
+		chain->addPoint(trail->getPointPosition(i), 0.6f);
+	chain->drop();
+
+	constexpr u32 Batch = 100;
+	const std::function<void()> frames[] = {[&]
+	    {
+		    fly();
+		    scenes().frame(trailScene);
+	    },
+	    [&] { scenes().frame(chainScene); }};
+	Clock::duration times[2] = {};
+	unsigned long allocations[2] = {};
+	timeSideBySide(state, Batch, frames, times, allocations);
+	const double count = static_cast<double>(state.iterations()) * Batch;
+	const double trailNs = std::chrono::duration<double, std::nano>(times[0]).count() / count;
+	const double chainNs = std::chrono::duration<double, std::nano>(times[1]).count() / count;
+	state.counters["trail_ns"] = trailNs;
+	state.counters["chain_ns"] = chainNs;
+	state.counters["trail/chain"] = trailNs / chainNs;
+	state.counters["trail_allocs"] = static_cast<double>(allocations[0]) / count;
+	state.counters["chain_allocs"] = static_cast<double>(allocations[1]) / count;
+}
+
+} // end anonymous namespace
+
+int main(int argc, char** argv)
+{
+	if (!scenes().open())
+		std::fprintf(stderr, "beam_chain_bench: no null-driver device\n");
+	benchmark::RegisterBenchmark("chain_vs_set", BM_ChainVsSet)->Arg(64)->Arg(1000)->Arg(10000);
+	benchmark::RegisterBenchmark("trail_vs_chain", BM_TrailVsChain);
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	scenes().close();
+	return 0;
+}
