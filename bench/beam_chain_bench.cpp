@@ -186,8 +186,7 @@ void BM_TrailVsChain(benchmark::State& state)
 	// frame that every frame leaves a point and the oldest goes.
 	scene::ISceneManager* trailScene = scenes().newScene();
 	scene::ISceneNode* ship = trailScene->addEmptySceneNode();
-	auto* trail =
-	    new scene::CBeamTrailSceneNode(trailScene->getRootSceneNode(), trailScene, ship);
+	auto* trail = new scene::CBeamTrailSceneNode(trailScene->getRootSceneNode(), trailScene, ship);
 	trail->setMaxPoints(TrailPoints);
 	trail->setSegmentLength(0.5f);
 	trail->setLifetime(0x7FFFFFFF); // the points go by the limit, not by age
