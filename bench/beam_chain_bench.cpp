@@ -2,12 +2,12 @@
 // one process with the beam set (see beam_set_bench.cpp), so that the ratios
 // survive a busy machine:
 //
-// chain_vs_set/<N>: a chain of N points beside a set of N beams, each frame
+// BM_ChainVsSet/<N>: a chain of N points beside a set of N beams, each frame
 //   in turn within each timed iteration; counters: the time per point of the
 //   chain and per beam of the set (chain_ns, set_ns) and their ratio
 //   (chain/set). A chain writes two vertices per point, the set twelve per
 //   beam; both clip and project every segment.
-// trail_vs_chain: a trail of 64 points behind a node that moves every frame,
+// BM_TrailVsChain: a trail of 64 points behind a node that moves every frame,
 //   beside a chain of the same 64 points standing still; counters: the time
 //   per frame of each and their ratio (trail/chain), and the allocations per
 //   frame of each.
@@ -106,7 +106,7 @@ scene::CBeamChainSceneNode* addFieldChain(scene::ISceneManager* smgr, u32 count)
 	for (const beam_bench::SBeamLine& line : lines)
 		chain->addPoint((line.Start + line.End) * 0.5f, line.Size, line.Colour);
 	chain->drop();
-	return chain;
+	return chain; // NOLINT(clang-analyzer-cplusplus.NewDelete): the root node holds it
 }
 
 void addFieldSet(scene::ISceneManager* smgr, u32 count)
@@ -191,7 +191,6 @@ void BM_TrailVsChain(benchmark::State& state)
 	trail->setSegmentLength(0.5f);
 	trail->setLifetime(0x7FFFFFFF); // the points go by the limit, not by age
 	trail->setSize(0.6f, 0.6f);
-	trail->drop();
 	u32 step = 0;
 	const auto fly = [&]
 	{
@@ -206,6 +205,7 @@ void BM_TrailVsChain(benchmark::State& state)
 	if (trail->getPointCount() != TrailPoints)
 	{
 		state.SkipWithError("the trail did not fill");
+		trail->drop();
 		return;
 	}
 	// The chain: the trail's points as they stand, still.
@@ -233,16 +233,18 @@ void BM_TrailVsChain(benchmark::State& state)
 	state.counters["trail/chain"] = trailNs / chainNs;
 	state.counters["trail_allocs"] = static_cast<double>(allocations[0]) / count;
 	state.counters["chain_allocs"] = static_cast<double>(allocations[1]) / count;
+	trail->drop(); // the root node holds it too
 }
 
 } // end anonymous namespace
+
+BENCHMARK(BM_ChainVsSet)->Arg(64)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_TrailVsChain);
 
 int main(int argc, char** argv)
 {
 	if (!scenes().open())
 		std::fprintf(stderr, "beam_chain_bench: no null-driver device\n");
-	benchmark::RegisterBenchmark("chain_vs_set", BM_ChainVsSet)->Arg(64)->Arg(1000)->Arg(10000);
-	benchmark::RegisterBenchmark("trail_vs_chain", BM_TrailVsChain);
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))
 		return 1;

@@ -138,7 +138,6 @@ TEST_F(ChainRender, FadingTrail)
 	trail->setLifetime(1000);
 	trail->setSize(3.f, 0.5f);
 	trail->setColor(video::SColor(0xFFFFC040), video::SColor(0x00FF2000));
-	trail->drop();
 
 	// The process-wide clock, held and set for each step, then let go again.
 	ITimer* timer = Window->device()->getTimer();
@@ -170,6 +169,7 @@ TEST_F(ChainRender, FadingTrail)
 	const u8* t = frame.at(static_cast<u32>(tail.X), static_cast<u32>(tail.Y));
 	EXPECT_GT(h[0] + h[1] + h[2], t[0] + t[1] + t[2] + 60);
 	EXPECT_TRUE(matchesReference(Window->driver(), Window->referenceName("trail"), frame));
+	trail->drop(); // the root node holds it too
 }
 
 } // namespace

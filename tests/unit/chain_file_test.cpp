@@ -5,6 +5,7 @@
 #include "CBeamChainSceneNode.h"
 #include "CBeamSceneNodeFactory.h"
 #include "CBeamTrailSceneNode.h"
+#include "SceneOwnership.h"
 #include "TempFolder.h"
 
 #include <limits>
@@ -65,8 +66,8 @@ protected:
 	scene::CBeamChainSceneNode* readChain(const wchar_t* points, s32 count = NoCount)
 	{
 		scene::ISceneManager* smgr = Original->getSceneManager();
-		auto* chain = new scene::CBeamChainSceneNode(smgr->getRootSceneNode(), smgr);
-		chain->drop();
+		auto* chain =
+		    beamtest::handToParent(new scene::CBeamChainSceneNode(smgr->getRootSceneNode(), smgr));
 		chain->addPoint(vector3df(7, 7, 7), 7.f); // replaced by what is read
 		io::IAttributes* in = Original->getFileSystem()->createEmptyAttributes();
 		in->addString("Points", points);
@@ -86,7 +87,8 @@ protected:
 TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 {
 	scene::ISceneManager* smgr = Original->getSceneManager();
-	auto* chain = new scene::CBeamChainSceneNode(smgr->getRootSceneNode(), smgr, 5);
+	auto* chain =
+	    beamtest::handToParent(new scene::CBeamChainSceneNode(smgr->getRootSceneNode(), smgr, 5));
 	chain->setName("bolt");
 	chain->setPosition(vector3df(1, 2, 3));
 	chain->setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
@@ -98,10 +100,10 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	chain->addPoint(vector3df(1e-7f, 1.f / 3.f, -3e20f), 2.5f, video::SColor(0x80FF0010));
 	chain->addPoint(vector3df(std::numeric_limits<f32>::denorm_min(), -0.f, largest), -4.f);
 	chain->addPoint(vector3df(-1, -2, -3), 0.f, video::SColor(0));
-	chain->drop();
 
 	scene::ISceneNode* ship = smgr->addEmptySceneNode();
-	auto* trail = new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, ship, 6);
+	auto* trail = beamtest::handToParent(
+	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, ship, 6));
 	trail->setName("wake");
 	trail->setTextureMode(scene::EBTM_STRETCH);
 	trail->setSegmentLength(0.1f);
@@ -110,10 +112,9 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	trail->setMaxGap(12.5f);
 	trail->setSize(1.f / 3.f, 0.125f);
 	trail->setColor(video::SColor(0xFF20A0FF), video::SColor(0x100000FF));
-	trail->drop();
-	auto* plain = new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr);
+	auto* plain = beamtest::handToParent(
+	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
 	plain->setName("plain");
-	plain->drop();
 	ASSERT_TRUE(smgr->saveScene(File));
 
 	ASSERT_TRUE(Loaded->getSceneManager()->loadScene(File));
@@ -161,8 +162,8 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 TEST_F(ChainFile, ChainAttributesFollowTheEngines)
 {
 	scene::ISceneManager* smgr = Original->getSceneManager();
-	auto* chain = new scene::CBeamChainSceneNode(smgr->getRootSceneNode(), smgr);
-	chain->drop();
+	auto* chain =
+	    beamtest::handToParent(new scene::CBeamChainSceneNode(smgr->getRootSceneNode(), smgr));
 	chain->addPoint(vector3df(1, 2, 3), 0.5f, video::SColor(0x01020304));
 	chain->addPoint(vector3df(-1, 0, 0.25f), 3.f);
 	io::IAttributes* engine = Original->getFileSystem()->createEmptyAttributes();
@@ -264,8 +265,8 @@ TEST_F(ChainFile, PointStringsAreBounded)
 TEST_F(ChainFile, MalformedTrailSettingsKeepTheirValues)
 {
 	scene::ISceneManager* smgr = Original->getSceneManager();
-	auto* trail = new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr);
-	trail->drop();
+	auto* trail = beamtest::handToParent(
+	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
 	io::IAttributes* in = Original->getFileSystem()->createEmptyAttributes();
 	in->addString("SegmentLength", "-1");
 	in->addInt("Lifetime", -5);

@@ -61,9 +61,10 @@ TEST_F(TrailTest, LeavesAPointEverySegmentLength)
 		step(vector3df(0.5f * static_cast<f32>(k), 0, 10), 10 * k);
 		SCOPED_TRACE("step " + std::to_string(k));
 		// Points at x = 0, 1, 2, ... up to the node, and the head.
-		EXPECT_EQ(Trail->getPointCount(), k / 2 + 2);
+		const u32 newest = k / 2;
+		EXPECT_EQ(Trail->getPointCount(), newest + 2);
 		EXPECT_EQ(Trail->getPointPosition(0), Followed->getAbsolutePosition());
-		EXPECT_EQ(Trail->getPointPosition(1), vector3df(static_cast<f32>(k / 2), 0, 10));
+		EXPECT_EQ(Trail->getPointPosition(1), vector3df(static_cast<f32>(newest), 0, 10));
 		EXPECT_EQ(Trail->getPointPosition(Trail->getPointCount() - 1), vector3df(0, 0, 10));
 	}
 }
