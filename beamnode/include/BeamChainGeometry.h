@@ -78,6 +78,9 @@ private:
 	//! Scratch: each segment's unit strip offset, and whether it had a direction of its own.
 	std::vector<core::vector3df> Strips;
 	std::vector<u8> Directed;
+	//! Scratch: each point on the screen, and whether it lies in view.
+	std::vector<core::vector2df> Screen;
+	std::vector<u8> Inside;
 };
 
 //! offset modulo 1, in [0, 1): the same texture, with u kept small however

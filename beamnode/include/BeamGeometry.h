@@ -105,6 +105,22 @@ exactly 0 is taken as 1. y points upwards. */
 core::vector2df getScreenDirection(
     const SBeamView& view, const core::vector3df& a, const core::vector3df& b);
 
+//! Whether p lies within the clipping tolerance of every plane of the
+//! frustum: clipLineToFrustum leaves a segment between two such points as it is.
+bool isInsideFrustum(const SViewFrustum& frustum, const core::vector3df& p);
+
+//! A point on the screen in normalised device coordinates, as
+//! getScreenDirection takes each end: through the view's ViewProjection, a
+//! homogeneous w of exactly 0 taken as 1.
+core::vector2df getScreenPoint(const SBeamView& view, const core::vector3df& p);
+
+//! Direction on the screen from one point given by getScreenPoint to
+//! another, in pixels: getScreenDirection(view, a, b) is the direction
+//! between the screen points of a and b, bit for bit. For a chain of
+//! segments, each of whose points goes through the view once.
+core::vector2df getScreenDirectionBetween(
+    const SBeamView& view, const core::vector2df& from, const core::vector2df& to);
+
 //! Unit direction of the body strip: the frame's Down turned clockwise on
 //! the screen by the angle of d, a direction in pixels with y upwards.
 /** A zero or non-finite d leaves Down as it is. */
@@ -134,6 +150,13 @@ Returns false, writing nothing, when any position would not be finite.
 Colours and texture coordinates are left as they are. */
 bool writeBeamVertices(const SCameraFrame& frame, const SBeamVertexEnd& start,
     const SBeamVertexEnd& end, video::S3DVertex* vertices);
+
+//! Writes the positions and normals of one cap around an end: the four
+//! corners of a beam's cap (start cap 0-3, end cap 8-11), with the same sums.
+/** halfSize is half the thickness at the end (the side offset takes its
+sign). The caller sees to it that no sum can overflow. */
+void writeCapVertices(const SCameraFrame& frame, const core::vector3df& position, f32 halfSize,
+    video::S3DVertex* cap);
 
 //! A straight beam: its ends in world coordinates and its thickness in world
 //! units (the side offset takes its sign).

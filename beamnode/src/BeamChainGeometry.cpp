@@ -46,19 +46,6 @@ bool hasDirection(const core::vector2df& d)
 	return std::isfinite(d.X) && std::isfinite(d.Y) && (d.X != 0.f || d.Y != 0.f);
 }
 
-//! Writes the four vertices of a cap around p, as the beam writes its caps.
-void writeCap(video::S3DVertex* cap, const SBeamView& view, const core::vector3df& p, f32 halfSize)
-{
-	const core::vector3df s = view.Frame.Side * halfSize;
-	const core::vector3df t = view.Frame.Down * std::fabs(halfSize);
-	const core::vector3df right = p + s;
-	const core::vector3df left = p - s;
-	cap[0].Pos = right + t;
-	cap[1].Pos = right - t;
-	cap[2].Pos = left - t;
-	cap[3].Pos = left + t;
-}
-
 } // end anonymous namespace
 
 core::vector3df getMitreOffset(
@@ -97,6 +84,8 @@ bool CChainGeometry::reserve(u32 count)
 		Indices.resize(2 * CapIndexCount + SegmentIndexCount * static_cast<size_t>(segments));
 		Strips.resize(segments);
 		Directed.resize(segments);
+		Screen.resize(count);
+		Inside.resize(count);
 	}
 	catch (const std::bad_alloc&)
 	{
@@ -141,6 +130,15 @@ bool CChainGeometry::build(
 		if (!isSafe(points[i].Position) || !(std::fabs(points[i].Size) * 0.5f < SafeReach))
 			return false;
 
+	// Each point through the view once: whether it lies in view, and where on
+	// the screen. A segment between two points in view is not clipped, and its
+	// direction is the one between their screen points: the same bits as a
+	// beam's, whose clip moves neither end.
+	for (u32 i = 0; i < count; ++i)
+	{
+		Inside[i] = !view.Frustum || isInsideFrustum(*view.Frustum, points[i].Position);
+		Screen[i] = getScreenPoint(view, points[i].Position);
+	}
 	// Each segment's strip offset, from its part in view, as the beam's; a
 	// segment without a direction on the screen (of zero length, or seen end
 	// on) takes its neighbour's, so that a repeated point bends nothing.
@@ -148,14 +146,18 @@ bool CChainGeometry::build(
 	u32 firstDirected = segments;
 	for (u32 k = 0; k < segments; ++k)
 	{
-		core::vector3df a = points[k].Position;
-		core::vector3df b = points[k + 1].Position;
-		if (view.Frustum)
+		core::vector2df d;
+		if (Inside[k] && Inside[k + 1])
+			d = getScreenDirectionBetween(view, Screen[k], Screen[k + 1]);
+		else
+		{
+			core::vector3df a = points[k].Position;
+			core::vector3df b = points[k + 1].Position;
 			clipLineToFrustum(*view.Frustum, a, b);
-		core::vector2df d = getScreenDirection(view.ViewProjection, a, b);
-		d.X *= view.PixelAspect;
+			d = getScreenDirection(view, a, b);
+		}
 		Directed[k] = hasDirection(d);
-		Strips[k] = getStripDirection(view, d);
+		Strips[k] = getStripDirection(view.Frame, d);
 		if (Directed[k] && firstDirected == segments)
 			firstDirected = k;
 	}
@@ -169,27 +171,27 @@ bool CChainGeometry::build(
 	}
 
 	video::S3DVertex* v = Vertices.data();
-	writeCap(v, view, points[0].Position, points[0].Size * 0.5f);
+	writeCapVertices(view.Frame, points[0].Position, points[0].Size * 0.5f, v);
 	for (u32 i = 0; i < count; ++i)
 	{
 		const core::vector3df& p = points[i].Position;
 		const f32 reach = std::fabs(points[i].Size * 0.5f);
 		core::vector3df offset;
 		if (i == 0)
-			offset = Strips[0] * reach;
+			offset = getStripOffset(Strips[0], reach);
 		else if (i == segments)
-			offset = Strips[segments - 1] * reach;
+			offset = getStripOffset(Strips[segments - 1], reach);
 		else
 			offset = getMitreOffset(Strips[i - 1], Strips[i], reach);
 		v[4 + 2 * i].Pos = p - offset;
 		v[5 + 2 * i].Pos = p + offset;
 	}
 	video::S3DVertex* endCap = v + 4 + 2 * count;
-	writeCap(endCap, view, points[segments].Position, points[segments].Size * 0.5f);
+	writeCapVertices(view.Frame, points[segments].Position, points[segments].Size * 0.5f, endCap);
 
 	VertexCount = 2 * count + 8;
 	const core::vector3df normal = -view.Frame.View;
-	for (u32 i = 0; i < VertexCount; ++i)
+	for (u32 i = 4; i < 4 + 2 * count; ++i)
 		v[i].Normal = normal;
 	for (u32 j = 0; j < 4; ++j)
 	{

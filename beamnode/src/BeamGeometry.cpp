@@ -102,6 +102,14 @@ inline void projectPoint(const f32* m, f32 x, f32 y, f32 z, f32& screenX, f32& s
 	screenY = hy * inverseW;
 }
 
+//! The direction from the screen point (sax, say) to (sbx, sby), in pixels.
+inline void directionBetween(
+    const SBeamView& view, f32 sax, f32 say, f32 sbx, f32 sby, f32& dx, f32& dy)
+{
+	dx = (sbx - sax) * view.PixelAspect;
+	dy = sby - say;
+}
+
 //! The direction from (ax, ay, az) to (bx, by, bz) on the screen, in pixels.
 inline void projectDirection(
     const SBeamView& view, f32 ax, f32 ay, f32 az, f32 bx, f32 by, f32 bz, f32& dx, f32& dy)
@@ -110,8 +118,7 @@ inline void projectDirection(
 	f32 sax, say, sbx, sby;
 	projectPoint(m, ax, ay, az, sax, say);
 	projectPoint(m, bx, by, bz, sbx, sby);
-	dx = (sbx - sax) * view.PixelAspect;
-	dy = sby - say;
+	directionBetween(view, sax, say, sbx, sby, dx, dy);
 }
 
 // ---------------------------------------------------------------------------
@@ -506,6 +513,29 @@ core::vector2df getScreenDirection(
 	return d;
 }
 
+bool isInsideFrustum(const SViewFrustum& frustum, const core::vector3df& p)
+{
+	for (const core::plane3df& plane : frustum.planes)
+		if (plane.getDistanceTo(p) > ClipTolerance) // as clipToPlanes tests each end
+			return false;
+	return true;
+}
+
+core::vector2df getScreenPoint(const SBeamView& view, const core::vector3df& p)
+{
+	core::vector2df screen;
+	projectPoint(view.ViewProjection.pointer(), p.X, p.Y, p.Z, screen.X, screen.Y);
+	return screen;
+}
+
+core::vector2df getScreenDirectionBetween(
+    const SBeamView& view, const core::vector2df& from, const core::vector2df& to)
+{
+	core::vector2df d;
+	directionBetween(view, from.X, from.Y, to.X, to.Y, d.X, d.Y);
+	return d;
+}
+
 core::vector3df getStripDirection(const SCameraFrame& frame, const core::vector2df& d)
 {
 	const f32 lengthSq = d.X * d.X + d.Y * d.Y;
@@ -523,6 +553,13 @@ bool writeBeamVertices(const SCameraFrame& frame, const SBeamVertexEnd& start,
 	// A scale of 1 leaves each offset as it is.
 	return writeVertices(frame, {start.Position, start.HalfSize, start.StripOffset, 1.f},
 	    {end.Position, end.HalfSize, end.StripOffset, 1.f}, vertices);
+}
+
+void writeCapVertices(
+    const SCameraFrame& frame, const core::vector3df& position, f32 halfSize, video::S3DVertex* cap)
+{
+	const core::vector3df noStrip;
+	writeCap(getEndOffsets(frame, {position, halfSize, noStrip, 0.f}), -frame.View, cap);
 }
 
 bool buildBeam(const SBeamView& view, const SBeamEnds& beam, video::S3DVertex* vertices)

@@ -1,5 +1,6 @@
 #include "CBeamChainSceneNode.h"
 
+#include "BeamDebugDrawing.h"
 #include "BeamText.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@ namespace scene
 
 namespace
 {
-
-constexpr u32 BoundingBoxColor = 0x00D0C398;
 
 constexpr const c8* CountAttribute = "PointCount";
 constexpr const c8* PointsAttribute = "Points";
@@ -73,13 +72,7 @@ void CBeamChainSceneNode::render()
 		return;
 
 	if (DebugDataVisible & EDS_BBOX)
-	{
-		driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
-		video::SMaterial boxMaterial;
-		boxMaterial.Lighting = false;
-		driver->setMaterial(boxMaterial);
-		driver->draw3DBox(getBoundingBox(), video::SColor(BoundingBoxColor));
-	}
+		beam::drawBoundingBox(driver, AbsoluteTransformation, getBoundingBox());
 	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
 	Geometry.draw(driver, Material, Look.Caps);
 	if (DebugDataVisible & EDS_MESH_WIRE_OVERLAY)

@@ -1,5 +1,6 @@
 #include "CBeamTrailSceneNode.h"
 
+#include "BeamDebugDrawing.h"
 #include "BeamText.h"
 
 #include <cmath>
@@ -14,7 +15,6 @@ namespace scene
 namespace
 {
 
-constexpr u32 BoundingBoxColor = 0x00D0C398;
 constexpr u32 DefaultMaxPoints = 64;
 constexpr u32 MinPoints = 2;
 //! As for the chain: a mitre reaches at most twice the thickness.
@@ -188,13 +188,7 @@ void CBeamTrailSceneNode::render()
 		return;
 
 	if (DebugDataVisible & EDS_BBOX)
-	{
-		driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
-		video::SMaterial boxMaterial;
-		boxMaterial.Lighting = false;
-		driver->setMaterial(boxMaterial);
-		driver->draw3DBox(Box, video::SColor(BoundingBoxColor));
-	}
+		beam::drawBoundingBox(driver, AbsoluteTransformation, Box);
 	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
 	Geometry.draw(driver, Material, Look.Caps);
 	if (DebugDataVisible & EDS_MESH_WIRE_OVERLAY)
