@@ -11,6 +11,9 @@
 // change in the machine's speed hits them all; its counters are the time per
 // beam of each (<drawing>_ns), their ratios (set/single, set/billboard,
 // set/particle, sorted/set) and the allocations per frame of each.
+// moving_set/<N>: the set standing still and the set with every beam moved
+// before each frame, in turn; the setBeam calls are not timed. Counters: the
+// time per beam of each (still_ns, moving_ns) and moving/still.
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
@@ -231,6 +234,69 @@ void BM_SideBySide(benchmark::State& state)
 		    perBeam(0) / perBeam(d);
 }
 
+//! The beam set in a scene of the set.
+scene::CBeamSetSceneNode* findSet(scene::ISceneManager* smgr)
+{
+	for (scene::ISceneNode* node : smgr->getRootSceneNode()->getChildren())
+		if (node->getType() == scene::ESNT_BEAM_SET)
+			return static_cast<scene::CBeamSetSceneNode*>(node);
+	return nullptr;
+}
+
+void BM_MovingSet(benchmark::State& state)
+{
+	const u32 count = static_cast<u32>(state.range(0));
+	std::string error;
+	scene::ISceneManager* smgr = scenes().get(EBeamDrawing::Set, count, error);
+	scene::CBeamSetSceneNode* set = smgr ? findSet(smgr) : nullptr;
+	if (!set)
+	{
+		state.SkipWithError(error.empty() ? "no beam set in the scene" : error.c_str());
+		return;
+	}
+	// Every beam flies half a unit along itself and back, as tracers move:
+	// the beams on the box's faces move inwards as often as outwards.
+	std::vector<beam_bench::SBeamLine> lines(count);
+	for (u32 i = 0; i < count; ++i)
+		lines[i] = {
+		    set->getBeamStart(i), set->getBeamEnd(i), set->getBeamSize(i), set->getBeamColour(i)};
+	const auto moveAll = [&](f32 along)
+	{
+		for (u32 i = 0; i < count; ++i)
+		{
+			const beam_bench::SBeamLine& line = lines[i];
+			const core::vector3df step = (line.End - line.Start).normalize() * along;
+			set->setBeam(i, line.Start + step, line.End + step, line.Size, line.Colour);
+		}
+	};
+	Clock::duration still{};
+	Clock::duration moving{};
+	for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
+	{
+		auto t0 = Clock::now();
+		scenes().frame(smgr);
+		benchmark::ClobberMemory();
+		still += Clock::now() - t0;
+		for (const f32 along : {0.5f, 0.f})
+		{
+			moveAll(along);
+			t0 = Clock::now();
+			scenes().frame(smgr);
+			benchmark::ClobberMemory();
+			moving += Clock::now() - t0;
+		}
+	}
+	const double frames = static_cast<double>(state.iterations());
+	const auto perBeam = [&](Clock::duration time, double timed)
+	{
+		return std::chrono::duration<double, std::nano>(time).count() / timed /
+		       static_cast<double>(count);
+	};
+	state.counters["still_ns"] = perBeam(still, frames);
+	state.counters["moving_ns"] = perBeam(moving, 2 * frames);
+	state.counters["moving/still"] = perBeam(moving, 2 * frames) / perBeam(still, frames);
+}
+
 } // end anonymous namespace
 
 int main(int argc, char** argv)
@@ -250,6 +316,10 @@ int main(int argc, char** argv)
 	    benchmark::RegisterBenchmark("side_by_side", BM_SideBySide);
 	for (const u32 count : Counts)
 		sideBySide->Arg(count);
+	benchmark::internal::Benchmark* moving =
+	    benchmark::RegisterBenchmark("moving_set", BM_MovingSet);
+	for (const u32 count : Counts)
+		moving->Arg(count);
 
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -57,7 +57,9 @@ public:
 	every axis: the reach of the caps, which turn to face the camera. The
 	growth is in local units, which are world units while the set and its
 	parents are not scaled. An empty set has a box of no size at the origin.
-	The box is rebuilt on the first call after beams changed. */
+	Adding or moving a beam grows the box; when a beam that reached one of
+	its faces moves or goes, the box is rebuilt on the next call, so it is
+	the smallest box holding the beams. */
 	const core::aabbox3d<f32>& getBoundingBox() const override;
 	video::SMaterial& getMaterial(u32 i) override;
 	u32 getMaterialCount() const override;
@@ -150,6 +152,11 @@ private:
 	void drawLong(video::IVideoDriver* driver, const video::SMaterial& material) const;
 	void drawShort(video::IVideoDriver* driver, const video::SMaterial* wireMaterial);
 	void rebuildBoundingBox() const;
+	//! Grows the box to hold a beam added or moved.
+	void growBoundingBox(const SBeam& b);
+	//! Marks the box for a rebuild when a beam about to move or go may have
+	//! set one of its faces.
+	void leaveBoundingBox(const SBeam& b);
 
 	std::vector<SBeam> Beams;
 	std::vector<video::S3DVertex> Vertices;
@@ -162,7 +169,12 @@ private:
 	std::vector<SBeamOrder> OrderScratch;
 	video::SMaterial Material;
 	mutable core::aabbox3d<f32> Box;
+	//! Whether some beam has a finite end; without one Box is the origin's.
+	mutable bool BoxHoldsBeams = false;
+	//! Whether Box may be larger than the beams' reach and waits for a rebuild.
 	mutable bool BoxOutdated = false;
+	//! Beams with an end or a corner of their reach that is not finite.
+	u32 UnusualBeams = 0;
 	bool Sorted = false;
 	//! Whether Indices and ShortIndices hold the beams in index order.
 	bool IndicesInOrder = true;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -43,27 +44,80 @@ bool takesLongIndices(video::E_DRIVER_TYPE type)
 	return type == video::EDT_OPENGL || type == video::EDT_DIRECT3D9 || type == video::EDT_NULL;
 }
 
-bool isFinite(const core::vector3df& v)
+//! Zero for a vector of finite components, not a number otherwise: a finite
+//! value times 0 is 0, any other one gives a NaN, and a NaN stays one through
+//! every sum, so that one test covers many vectors.
+f32 finiteZero(const core::vector3df& v)
 {
-	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+	return v.X * 0.f + v.Y * 0.f + v.Z * 0.f;
 }
 
-//! Grows box by q and the cube of half width reach around it, leaving out what is not finite.
-void addGrownPoint(core::aabbox3d<f32>& box, bool& empty, const core::vector3df& q, f32 reach)
+inline core::vector3df minimum(const core::vector3df& a, const core::vector3df& b)
 {
-	if (!isFinite(q))
-		return;
+	return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::min(a.Z, b.Z)};
+}
+
+inline core::vector3df maximum(const core::vector3df& a, const core::vector3df& b)
+{
+	return {std::max(a.X, b.X), std::max(a.Y, b.Y), std::max(a.Z, b.Z)};
+}
+
+//! The corners of the box a beam of thickness size reaches when its ends,
+//! reach and corners are all finite (see isUsual): the lower corner is then
+//! the lower end less the growth, as rounding keeps the order of the ends.
+inline void getUsualCorners(const core::vector3df& start, const core::vector3df& end, f32 size,
+    core::vector3df& low, core::vector3df& high)
+{
+	const f32 reach = std::fabs(size) * CapReach;
 	const core::vector3df grow(reach, reach, reach);
-	const core::vector3df low = q - grow;
-	const core::vector3df high = q + grow;
-	const bool grown = std::isfinite(reach) && isFinite(low) && isFinite(high);
-	if (empty)
+	low = minimum(start, end) - grow;
+	high = maximum(start, end) + grow;
+}
+
+//! The box beams reach, from Low to High: each end grown by its caps' reach
+//! on every axis. Empty, Low above High, while it holds no end.
+struct SReach
+{
+	core::vector3df Low{std::numeric_limits<f32>::infinity()};
+	core::vector3df High{-std::numeric_limits<f32>::infinity()};
+
+	bool isEmpty() const { return Low.X > High.X; }
+
+	//! Adds any beam. An end that is not finite is left out; where the growth
+	//! is not finite, the end alone counts.
+	void addBeam(const core::vector3df& start, const core::vector3df& end, f32 size)
 	{
-		box.reset(q);
-		empty = false;
+		const f32 reach = std::fabs(size) * CapReach;
+		const core::vector3df grow(reach, reach, reach);
+		for (const core::vector3df* q : {&start, &end})
+		{
+			if (finiteZero(*q) != 0.f)
+				continue;
+			core::vector3df low = *q - grow;
+			core::vector3df high = *q + grow;
+			if (finiteZero(low) + finiteZero(high) != 0.f)
+				low = high = *q;
+			Low = minimum(Low, low);
+			High = maximum(High, high);
+		}
 	}
-	box.addInternalPoint(grown ? low : q);
-	box.addInternalPoint(grown ? high : q);
+
+	//! Whether some part of this reach lies on or beyond a face of box.
+	bool touchesFaces(const core::aabbox3d<f32>& box) const
+	{
+		return !isEmpty() &&
+		       (Low.X <= box.MinEdge.X || Low.Y <= box.MinEdge.Y || Low.Z <= box.MinEdge.Z ||
+		           High.X >= box.MaxEdge.X || High.Y >= box.MaxEdge.Y || High.Z >= box.MaxEdge.Z);
+	}
+};
+
+//! Whether getUsualCorners gives the beam's box: both ends and both corners finite.
+bool isUsual(const core::vector3df& start, const core::vector3df& end, f32 size)
+{
+	core::vector3df low;
+	core::vector3df high;
+	getUsualCorners(start, end, size, low, high);
+	return finiteZero(start) + finiteZero(end) + finiteZero(low) + finiteZero(high) == 0.f;
 }
 
 //! Writes value as the shortest decimal that reads back as the same float, and a space.
@@ -324,16 +378,68 @@ const core::aabbox3d<f32>& CBeamSetSceneNode::getBoundingBox() const
 
 void CBeamSetSceneNode::rebuildBoundingBox() const
 {
-	bool empty = true;
-	for (const SBeam& b : Beams)
+	// While every beam is usual, the pass tests none of them: it is all a
+	// frame adds when every beam of the set moves.
+	SReach reach;
+	if (UnusualBeams == 0)
 	{
-		const f32 reach = std::fabs(b.Size) * CapReach;
-		addGrownPoint(Box, empty, b.Start, reach);
-		addGrownPoint(Box, empty, b.End, reach);
+		// In locals, which the compiler keeps in registers.
+		core::vector3df low = reach.Low;
+		core::vector3df high = reach.High;
+		for (const SBeam& b : Beams)
+		{
+			core::vector3df beamLow;
+			core::vector3df beamHigh;
+			getUsualCorners(b.Start, b.End, b.Size, beamLow, beamHigh);
+			low = minimum(low, beamLow);
+			high = maximum(high, beamHigh);
+		}
+		reach.Low = low;
+		reach.High = high;
 	}
-	if (empty)
+	else
+		for (const SBeam& b : Beams)
+			reach.addBeam(b.Start, b.End, b.Size);
+	BoxHoldsBeams = !reach.isEmpty();
+	if (BoxHoldsBeams)
+		Box = core::aabbox3d<f32>(reach.Low, reach.High);
+	else
 		Box.reset(0.f, 0.f, 0.f);
 	BoxOutdated = false;
+}
+
+void CBeamSetSceneNode::growBoundingBox(const SBeam& b)
+{
+	if (!isUsual(b.Start, b.End, b.Size))
+		++UnusualBeams;
+	if (BoxOutdated)
+		return; // the rebuild takes the beam
+	SReach reach;
+	reach.addBeam(b.Start, b.End, b.Size);
+	if (reach.isEmpty())
+		return;
+	if (BoxHoldsBeams)
+	{
+		Box.addInternalPoint(reach.Low);
+		Box.addInternalPoint(reach.High);
+	}
+	else
+		Box = core::aabbox3d<f32>(reach.Low, reach.High);
+	BoxHoldsBeams = true;
+}
+
+void CBeamSetSceneNode::leaveBoundingBox(const SBeam& b)
+{
+	if (!isUsual(b.Start, b.End, b.Size))
+		--UnusualBeams;
+	// A beam inside every face of the box sets none of them: the box of the
+	// others is the same. One on a face may have been the only one there.
+	if (BoxOutdated)
+		return;
+	SReach reach;
+	reach.addBeam(b.Start, b.End, b.Size);
+	if (reach.touchesFaces(Box))
+		BoxOutdated = true;
 }
 
 video::SMaterial& CBeamSetSceneNode::getMaterial(u32)
@@ -463,7 +569,7 @@ u32 CBeamSetSceneNode::addBeam(
 		vertices[k].TCoords.set(beam::BeamTexCoords[k][0], beam::BeamTexCoords[k][1]);
 	}
 	writeBeamColour(index);
-	BoxOutdated = true;
+	growBoundingBox(Beams.back());
 	return index;
 }
 
@@ -472,9 +578,10 @@ void CBeamSetSceneNode::setBeam(u32 index, const core::vector3df& start, const c
 {
 	if (index >= getBeamCount())
 		return;
+	leaveBoundingBox(Beams[index]);
 	Beams[index] = {start, end, size, colour};
 	writeBeamColour(index);
-	BoxOutdated = true;
+	growBoundingBox(Beams[index]);
 }
 
 void CBeamSetSceneNode::removeBeam(u32 index)
@@ -482,6 +589,7 @@ void CBeamSetSceneNode::removeBeam(u32 index)
 	const u32 count = getBeamCount();
 	if (index >= count)
 		return;
+	leaveBoundingBox(Beams[index]);
 	const u32 last = count - 1;
 	if (index != last)
 	{
@@ -493,7 +601,6 @@ void CBeamSetSceneNode::removeBeam(u32 index)
 	Vertices.resize(Beams.size() * beam::BeamVertexCount);
 	Order.resize(Beams.size());
 	OrderScratch.resize(Beams.size());
-	BoxOutdated = true;
 }
 
 void CBeamSetSceneNode::clear()
@@ -502,7 +609,10 @@ void CBeamSetSceneNode::clear()
 	Vertices.clear();
 	Order.clear();
 	OrderScratch.clear();
-	BoxOutdated = true;
+	Box.reset(0.f, 0.f, 0.f);
+	BoxHoldsBeams = false;
+	BoxOutdated = false;
+	UnusualBeams = 0;
 }
 
 void CBeamSetSceneNode::reserve(u32 count)

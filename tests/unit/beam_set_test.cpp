@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <string>
@@ -740,6 +741,57 @@ TEST_F(BeamSetTest, MoreBeamsThanShortIndicesReach)
 		EXPECT_LE(draw.MaxIndex, 65535u);
 	}
 	EXPECT_EQ(Driver->triangles(), longTriangles);
+}
+
+// Beams added, moved and removed in any order, some on the box's faces and
+// some inside them, a few with an end at infinity: after each change the box
+// is exactly the one built from the finite ends of the beams left, so it
+// grows with them and shrinks when a beam that set a face moves inwards or
+// goes.
+TEST_F(BeamSetTest, BoxFollowsBeamsThatMove)
+{
+	std::mt19937 random(24122026);
+	std::uniform_real_distribution<f32> coordinate(-50.f, 50.f);
+	std::uniform_real_distribution<f32> thickness(-4.f, 4.f);
+	const auto point = [&]
+	{ return vector3df(coordinate(random), coordinate(random), coordinate(random)); };
+	const f32 reach = 0.70710678f; // of a cap corner per unit of thickness
+	const vector3df far(std::numeric_limits<f32>::infinity(), 0, 0);
+	for (int step = 0; step < 400; ++step)
+	{
+		const u32 count = Set->getBeamCount();
+		const u32 a = random() % 10;
+		if (count == 0 || a < 3)
+			Set->addBeam(point(), step % 17 == 5 ? far : point(), thickness(random));
+		else if (a < 8)
+		{
+			// Moves a beam a little (it may leave a face or reach past one) or far.
+			const u32 index = static_cast<u32>(random() % count);
+			const vector3df shift = a < 6 ? point() * 0.02f : point();
+			Set->setBeam(index, Set->getBeamStart(index) + shift, Set->getBeamEnd(index) + shift,
+			    Set->getBeamSize(index), video::SColor(0xFFFFFFFF));
+		}
+		else
+			Set->removeBeam(static_cast<u32>(random() % count));
+
+		SCOPED_TRACE("step " + std::to_string(step));
+		core::aabbox3df expected(vector3df(0, 0, 0));
+		bool empty = true;
+		for (u32 i = 0; i < Set->getBeamCount(); ++i)
+			for (const vector3df& end : {Set->getBeamStart(i), Set->getBeamEnd(i)})
+			{
+				if (!std::isfinite(end.X))
+					continue;
+				const core::aabbox3df grown =
+				    grownBox({end}, std::fabs(Set->getBeamSize(i)) * reach);
+				if (empty)
+					expected = grown;
+				else
+					expected.addInternalBox(grown);
+				empty = false;
+			}
+		ASSERT_EQ(Set->getBoundingBox(), expected);
+	}
 }
 
 } // end anonymous namespace
