@@ -193,6 +193,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ChainJoins,
             false},
         // Straight back: no bisector; the next segment's offset.
         JoinCase{"StraightBack", vector3df(-5, 0, 10), vector3df(0, 0, 10), vector3df(-3, 0, 10),
+            1.f, false},
+        // The next segment of zero length takes this one's direction: no turn.
+        JoinCase{"ZeroLength", vector3df(-5, 0, 10), vector3df(0, 0, 10), vector3df(0, 0, 10), 1.f,
+            false},
+        // The next segment runs behind the camera: its part in front runs on to
+        // the right on the screen, so the chain goes on straight, not flipped.
+        JoinCase{"BehindTheCamera", vector3df(-5, 0, 10), vector3df(0, 0, 10), vector3df(3, 0, -10),
             1.f, false}),
     [](const ::testing::TestParamInfo<JoinCase>& info) { return info.param.Name; });
 
