@@ -32,7 +32,8 @@ on the followed node even when that node moved after the trail was animated.
 
 The points are kept in world coordinates: moving the trail or its parent
 does not drag the trail; the trail's own transformation is used for its
-bounding box only, so the trail is best kept at the root.
+bounding box only, so the trail is best kept at the root. Never make it a
+child of the node it follows: the two would hold each other.
 
 A followed node that leaves the scene (removed from its parent) or is let
 go with setFollowed(nullptr) is dropped: the trail stops growing and its points
