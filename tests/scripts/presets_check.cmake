@@ -2,10 +2,10 @@
 # their test steps fail when they find no tests:
 # - a build folder configured with the opposite options and the default
 #   compiler (as an old run, or the demo's preset, leaves it) is configured by
-#   the preset of each workflow preset to its own options and compiler, and
-#   then has tests;
-# - each workflow preset run on a project without tests fails, where a plain
-#   ctest says "No tests were found!!!" and exits 0.
+#   the preset of each workflow preset that runs tests to its own options and
+#   compiler, and then has tests;
+# - each such workflow preset run on a project without tests fails, where a
+#   plain ctest says "No tests were found!!!" and exits 0.
 # Settings: SOURCE_DIR, WORK_DIR, GENERATOR.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -25,12 +25,31 @@ math(EXPR last_configure "${configure_count} - 1")
 foreach(w RANGE ${last_workflow})
   string(JSON workflow GET "${presets_json}" workflowPresets ${w} name)
   string(JSON preset GET "${presets_json}" workflowPresets ${w} steps 0 name)
+  # Only the workflows that run tests: a test step must find some.
+  string(JSON steps LENGTH "${presets_json}" workflowPresets ${w} steps)
+  math(EXPR last_step "${steps} - 1")
+  set(tests_step OFF)
+  foreach(k RANGE ${last_step})
+    string(JSON type GET "${presets_json}" workflowPresets ${w} steps ${k} type)
+    if(type STREQUAL "test")
+      set(tests_step ON)
+    endif()
+  endforeach()
+  if(NOT tests_step)
+    continue()
+  endif()
   list(APPEND workflows "${workflow}")
   list(APPEND checked "${preset}")
+  set(variables "{}")
   foreach(c RANGE ${last_configure})
     string(JSON name GET "${presets_json}" configurePresets ${c} name)
     if(name STREQUAL preset)
-      string(JSON variables GET "${presets_json}" configurePresets ${c} cacheVariables)
+      string(JSON variables ERROR_VARIABLE inherited
+        GET "${presets_json}" configurePresets ${c} cacheVariables)
+      if(inherited)
+        message(FATAL_ERROR "The preset ${preset} gives no options of its own: every preset a "
+          "workflow runs tests of names each option, so that a stale folder cannot change it")
+      endif()
     endif()
   endforeach()
   # The stale folder holds the opposite of each option: OFF for ON, another
