@@ -5,6 +5,7 @@
 #include <irrlicht.h>
 
 #include "BeamGeometry.h"
+#include "BeamLook.h"
 #include "BeamTypes.h"
 
 namespace irr
@@ -51,15 +52,72 @@ public:
 	u32 getMaterialCount() const override;
 	ESCENE_NODE_TYPE getType() const override;
 
+	//! Writes the engine's attributes, then "EndPosition", "Size", "EndSize",
+	//! "StartColor", "EndColor", "TextureMode", "TextureLength",
+	//! "TextureOffset", "Caps" and "SizeInPixels".
 	void serializeAttributes(
 	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+	//! Reads what serializeAttributes() writes.
+	/** "Size" is stored as read, as is "EndSize"; without "EndSize" the end
+	is as thick as the start. A look key that is missing, or whose value the
+	setter would refuse (an unknown mode's name, a texture length that is not
+	positive and finite, an offset that is not finite), gives that setting's
+	default, so that a file written before these keys existed loads as it
+	did: white, the texture's middle column, caps, world units. */
 	void deserializeAttributes(
 	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
-	//! Sets the thickness; a value at or below zero becomes 1.
+	//! Sets the thickness of both ends; a value at or below zero becomes 1.
 	virtual void setSize(f32 size);
-	//! Returns the thickness.
+	//! Returns the thickness at the start.
 	virtual f32 getSize() const;
+	//! Sets the thickness at the end alone, with the rule of setSize().
+	/** The strip runs from the start's thickness to the end's as a trapezoid;
+	each cap takes its end's. */
+	void setEndSize(f32 size);
+	//! Returns the thickness at the end.
+	f32 getEndSize() const { return EndSize; }
+
+	//! Colours both ends (white at first).
+	void setColor(video::SColor both);
+	//! Colours the start (its cap and the strip's vertices 4, 5) and the end
+	//! (the strip's 6, 7 and its cap); the strip fades from one to the other.
+	void setColor(video::SColor start, video::SColor end);
+	video::SColor getStartColor() const { return StartColor; }
+	video::SColor getEndColor() const { return EndColor; }
+
+	//! How the strip samples its texture (EBTM_MIDDLE_COLUMN at first).
+	/** The caps show the whole texture in every mode. */
+	void setTextureMode(E_BEAM_TEXTURE_MODE mode);
+	E_BEAM_TEXTURE_MODE getTextureMode() const { return Look.TextureMode; }
+	//! World units per repeat of the texture in EBTM_TILE (1 at first).
+	/** A length that is not a positive finite number is refused and the old
+	one kept. The beam's length is taken in world units, whatever the scale
+	of the node or its parents. */
+	void setTextureLength(f32 length);
+	f32 getTextureLength() const { return Look.TextureLength; }
+	//! Added to the strip's u in EBTM_STRETCH and EBTM_TILE (0 at first).
+	/** Adding speed times elapsed time each frame scrolls the texture, from
+	the end towards the start (subtract to scroll it the other way). The
+	offset is kept as its fraction in [0, 1), which moves the texture just as
+	the whole offset would, so that scrolling with
+	setTextureOffset(getTextureOffset() + speed * seconds) stays smooth for
+	hours. A value that is not finite is refused and the old one kept. */
+	void setTextureOffset(f32 offset);
+	f32 getTextureOffset() const { return Look.TextureOffset; }
+
+	//! Whether the end caps are drawn (true at first).
+	/** Without caps a beam is its strip alone, two triangles: for beams
+	joined end to end, or lasers that must not glow at their ends. */
+	void setCaps(bool caps);
+	bool hasCaps() const { return Look.Caps; }
+	//! Whether the thicknesses are viewport pixels rather than world units
+	//! (false at first).
+	/** In pixels each end is as thick on the screen as its size, whatever its
+	depth, like a line drawn on the screen. An end behind the camera's near
+	plane takes the scale of the near plane. */
+	void setSizeInPixels(bool inPixels);
+	bool isSizeInPixels() const { return Look.SizeInPixels; }
 	//! Moves the node to start and sets the end point; both in the parent's space.
 	virtual void setLine(const core::vector3df& start, const core::vector3df& end);
 
@@ -72,7 +130,17 @@ public:
 	const video::S3DVertex* getVertices() const { return Vertices; }
 
 private:
+	//! Writes the ends' colours into their vertices.
+	void writeColors();
+	//! Writes the strip's u for a beam of the given length in world units.
+	void writeStripTexture(f32 length);
+
+	//! Thickness at the start and at the end.
 	f32 Size;
+	f32 EndSize;
+	video::SColor StartColor{0xFFFFFFFF};
+	video::SColor EndColor{0xFFFFFFFF};
+	beam::SBeamLook Look;
 	core::vector3df EndPosition;
 	core::aabbox3d<f32> Box;
 	video::SMaterial Material;

@@ -5,8 +5,10 @@
 #include <irrlicht.h>
 
 #include "BeamGeometry.h"
+#include "BeamLook.h"
 #include "BeamTypes.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace irr
@@ -21,9 +23,11 @@ constexpr ESCENE_NODE_TYPE ESNT_BEAM_SET = static_cast<ESCENE_NODE_TYPE>(0x54455
 /** Each beam has a start and an end in the set's local space, so moving,
 turning or scaling the set (or its parents) carries all of them; its thickness
 is in world units. A beam is drawn exactly as a CBeamSceneNode child of the set
-with setLine(start, end) and the same thickness draws its beam: the same twelve
-vertices in the same order (start cap 0-3, body strip 4-7, end cap 8-11), the
-same texture coordinates, each vertex in its beam's colour.
+with setLine(start, end), the same thicknesses, colours and look draws its
+beam: the same twelve vertices in the same order (start cap 0-3, body strip
+4-7, end cap 8-11), the same texture coordinates and colours. The look (the
+texture mode, length and offset, the caps, thickness in pixels) is the set's,
+for all its beams; each beam has its own thickness and colour at each end.
 
 A beam that a single beam node would not draw, because a corner of it would
 not be finite, keeps its place but collapses: its twelve vertices all lie on
@@ -65,33 +69,54 @@ public:
 	u32 getMaterialCount() const override;
 	ESCENE_NODE_TYPE getType() const override;
 
-	//! Writes the engine's attributes, then "SortedBackToFront", "BeamCount" and "Beams".
+	//! Writes the engine's attributes, then "SortedBackToFront", "BeamCount",
+	//! "Beams", "TextureMode", "TextureLength", "TextureOffset", "Caps" and
+	//! "SizeInPixels".
 	/** "Beams" is one string holding every beam, the beams separated by
 	semicolons: the start's x, y and z, the end's x, y and z and the thickness
 	as the shortest decimal numbers that read back as the same floats (so a
 	scene file keeps them exactly, unlike the engine's own float attributes,
 	which keep six decimals), then the colour as eight hexadecimal digits,
-	alpha first, all separated by spaces. One string rather than the engine's
-	string array: the engine's reader of arrays takes memory for any count a
-	file gives before reading a single value. */
+	alpha first, all separated by spaces. A beam whose ends differ in
+	thickness or colour has both: the start's thickness, the end's, the
+	start's colour and the end's, ten values in all. One string rather than
+	the engine's string array: the engine's reader of arrays takes memory for
+	any count a file gives before reading a single value. */
 	void serializeAttributes(
 	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
 	//! Reads what serializeAttributes() writes; the beams read replace the set's.
 	/** An entry that is not exactly seven finite numbers and a colour of at
-	most eight hexadecimal digits, separated by spaces, is skipped, and the
-	entries after it are read. When "BeamCount" is present, at most that many
+	most eight hexadecimal digits, or eight finite numbers and two such
+	colours, separated by spaces, is skipped, and the entries after it are
+	read. Seven numbers and a colour give both ends the same thickness and
+	colour. When "BeamCount" is present, at most that many
 	entries are read (none for a count below 1); a larger count reads what is
 	there. Memory is taken for the entries present only, so an absurd count
-	allocates nothing. Without "Beams" the set is left empty. */
+	allocates nothing. Without "Beams" the set is left empty. The look keys
+	follow the beam node's rules: one that is missing, or whose value the
+	setter would refuse, gives that setting's default. */
 	void deserializeAttributes(
 	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
-	//! Adds a beam and returns its index: 0 for the first, then 1, 2, ...
+	//! Adds a beam with both ends alike and returns its index: 0 for the
+	//! first, then 1, 2, ...
 	u32 addBeam(const core::vector3df& start, const core::vector3df& end, f32 size,
-	    video::SColor colour = video::SColor(0xFFFFFFFF));
-	//! Changes a beam; does nothing when index is out of range.
+	    video::SColor color = video::SColor(0xFFFFFFFF));
+	//! Adds a beam whose ends may differ in thickness and colour; returns its index.
+	u32 addBeam(const SBeamPoint& start, const SBeamPoint& end);
+	//! A second thickness where the colour goes would become a colour through
+	//! SColor's constructor from u32: a taper takes two SBeamPoint instead.
+	template <typename F, typename = std::enable_if_t<std::is_floating_point<F>::value>>
+	u32 addBeam(const core::vector3df&, const core::vector3df&, f32, F) = delete;
+
+	//! Changes a beam, both ends alike; does nothing when index is out of range.
 	void setBeam(u32 index, const core::vector3df& start, const core::vector3df& end, f32 size,
-	    video::SColor colour);
+	    video::SColor color);
+	//! Changes a beam; does nothing when index is out of range.
+	void setBeam(u32 index, const SBeamPoint& start, const SBeamPoint& end);
+	//! See the deleted addBeam.
+	template <typename F, typename = std::enable_if_t<std::is_floating_point<F>::value>>
+	void setBeam(u32, const core::vector3df&, const core::vector3df&, f32, F) = delete;
 	//! Removes a beam in constant time: the last beam moves into its index.
 	/** Does nothing when index is out of range. */
 	void removeBeam(u32 index);
@@ -106,10 +131,20 @@ public:
 	core::vector3df getBeamStart(u32 index) const;
 	//! The beam's end in local space, or a zero vector when index is out of range.
 	core::vector3df getBeamEnd(u32 index) const;
-	//! The beam's thickness in world units, or 0 when index is out of range.
+	//! The beam's thickness at its start, or 0 when index is out of range.
 	f32 getBeamSize(u32 index) const;
-	//! The beam's colour, or a colour of 0 when index is out of range.
-	video::SColor getBeamColour(u32 index) const;
+	//! The beam's colour at its start, or a colour of 0 when index is out of range.
+	video::SColor getBeamColor(u32 index) const;
+	//! The old spelling of getBeamColor.
+	[[deprecated("use getBeamColor")]] video::SColor getBeamColour(u32 index) const
+	{
+		return getBeamColor(index);
+	}
+	//! The beam's start: position in local space, thickness and colour; all
+	//! zero when index is out of range.
+	SBeamPoint getBeamStartPoint(u32 index) const;
+	//! The beam's end, as getBeamStartPoint.
+	SBeamPoint getBeamEndPoint(u32 index) const;
 
 	//! The vertices of the last drawn frame in world coordinates: twelve per
 	//! beam, beam i's from 12 * i; null when the set has no beams.
@@ -127,13 +162,25 @@ public:
 	//! Whether the beams are drawn from the farthest to the nearest.
 	bool isSortedBackToFront() const;
 
+	//! The look of every beam, as on CBeamSceneNode: see there.
+	void setTextureMode(E_BEAM_TEXTURE_MODE mode);
+	E_BEAM_TEXTURE_MODE getTextureMode() const { return Look.TextureMode; }
+	void setTextureLength(f32 length);
+	f32 getTextureLength() const { return Look.TextureLength; }
+	void setTextureOffset(f32 offset);
+	f32 getTextureOffset() const { return Look.TextureOffset; }
+	//! Without caps each beam draws its strip's two triangles alone.
+	void setCaps(bool caps);
+	bool hasCaps() const { return Look.Caps; }
+	//! In pixels, the box holds the beams' lines without their thickness.
+	void setSizeInPixels(bool inPixels);
+	bool isSizeInPixels() const { return Look.SizeInPixels; }
+
 private:
 	struct SBeam
 	{
-		core::vector3df Start;
-		core::vector3df End;
-		f32 Size;
-		video::SColor Colour;
+		SBeamPoint Start;
+		SBeamPoint End;
 	};
 
 	//! A beam's key for sorting, with its index.
@@ -146,7 +193,9 @@ private:
 
 	static bool readEntry(const char* p, const char* end, SBeam& b);
 	void growTo(u32 count);
-	void writeBeamColour(u32 index);
+	void writeBeamColor(u32 index);
+	//! Writes every beam's strip u from the middle column.
+	void writeMiddleColumn();
 	void writeIndexOrder();
 	void sortBeams(u32 first, u32 count);
 	void drawLong(video::IVideoDriver* driver, const video::SMaterial& material) const;
@@ -154,6 +203,8 @@ private:
 	void rebuildBoundingBox() const;
 	//! Grows the box to hold a beam added or moved.
 	void growBoundingBox(const SBeam& b);
+	//! How far a cap reaches per unit of thickness: none for thicknesses in pixels.
+	f32 getReachPerSize() const;
 	//! Marks the box for a rebuild when a beam about to move or go may have
 	//! set one of its faces.
 	void leaveBoundingBox(const SBeam& b);
@@ -168,6 +219,7 @@ private:
 	std::vector<SBeamOrder> Order;
 	std::vector<SBeamOrder> OrderScratch;
 	video::SMaterial Material;
+	beam::SBeamLook Look;
 	mutable core::aabbox3d<f32> Box;
 	//! Whether some beam has a finite end; without one Box is the origin's.
 	mutable bool BoxHoldsBeams = false;

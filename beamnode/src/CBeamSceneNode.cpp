@@ -2,6 +2,7 @@
 
 #include "BeamDebugDrawing.h"
 #include "BeamGeometry.h"
+#include "BeamLook.h"
 
 namespace irr
 {
@@ -11,13 +12,15 @@ namespace scene
 namespace
 {
 
-constexpr u32 BeamColor = 0xFFFFFFFF;
+//! The caps' indices come first in the list, the strip's two triangles last.
+constexpr u32 StripTriangleCount = 2;
+constexpr u32 CapIndexCount = 3 * (beam::BeamTriangleCount - StripTriangleCount);
 
 } // end anonymous namespace
 
 CBeamSceneNode::CBeamSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id,
     const core::vector3df& start, const core::vector3df& end, f32 size)
-    : ISceneNode(parent, mgr, id), Size(size)
+    : ISceneNode(parent, mgr, id), Size(size), EndSize(size)
 {
 #ifdef _DEBUG
 	setDebugName("CBeamSceneNode");
@@ -28,10 +31,8 @@ CBeamSceneNode::CBeamSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id,
 	setLine(start, end);
 
 	for (u32 i = 0; i < beam::BeamVertexCount; ++i)
-	{
-		Vertices[i].Color = video::SColor(BeamColor);
 		Vertices[i].TCoords.set(beam::BeamTexCoords[i][0], beam::BeamTexCoords[i][1]);
-	}
+	writeColors();
 }
 
 void CBeamSceneNode::OnRegisterSceneNode()
@@ -60,14 +61,18 @@ void CBeamSceneNode::render()
 	if (!beam::buildBeamView(*camera, driver->getViewPort(), view) ||
 	    !beam::buildBeam(view, ends, Vertices))
 		return;
+	if (Look.TextureMode != EBTM_MIDDLE_COLUMN)
+		writeStripTexture((end - getAbsolutePosition()).getLength());
 
 	if (DebugDataVisible & EDS_BBOX)
 		beam::drawBoundingBox(driver, AbsoluteTransformation, Box);
 
+	// Without caps only the strip's two triangles, the last of the list.
+	const u16* indices = Look.Caps ? beam::BeamIndices : beam::BeamIndices + CapIndexCount;
+	const u32 triangles = Look.Caps ? beam::BeamTriangleCount : StripTriangleCount;
 	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
 	driver->setMaterial(Material);
-	driver->drawIndexedTriangleList(
-	    Vertices, beam::BeamVertexCount, beam::BeamIndices, beam::BeamTriangleCount);
+	driver->drawIndexedTriangleList(Vertices, beam::BeamVertexCount, indices, triangles);
 
 	if (DebugDataVisible & EDS_MESH_WIRE_OVERLAY)
 	{
@@ -75,8 +80,7 @@ void CBeamSceneNode::render()
 		wireMaterial.Lighting = false;
 		wireMaterial.Wireframe = true;
 		driver->setMaterial(wireMaterial);
-		driver->drawIndexedTriangleList(
-		    Vertices, beam::BeamVertexCount, beam::BeamIndices, beam::BeamTriangleCount);
+		driver->drawIndexedTriangleList(Vertices, beam::BeamVertexCount, indices, triangles);
 	}
 }
 
@@ -108,6 +112,10 @@ void CBeamSceneNode::serializeAttributes(
 	ISceneNode::serializeAttributes(out, options);
 	out->addVector3d("EndPosition", EndPosition);
 	out->addFloat("Size", Size);
+	out->addFloat("EndSize", EndSize);
+	out->addColor("StartColor", StartColor);
+	out->addColor("EndColor", EndColor);
+	beam::writeLookAttributes(*out, Look);
 }
 
 void CBeamSceneNode::deserializeAttributes(
@@ -118,8 +126,17 @@ void CBeamSceneNode::deserializeAttributes(
 	ISceneNode::deserializeAttributes(in, options);
 	// Stored as read: a thickness at or below zero is kept.
 	Size = in->getAttributeAsFloat("Size");
+	EndSize = in->existsAttribute("EndSize") ? in->getAttributeAsFloat("EndSize") : Size;
 	EndPosition = in->getAttributeAsVector3d("EndPosition");
 	updateBoundingBox();
+
+	const video::SColor white(0xFFFFFFFF);
+	StartColor = in->existsAttribute("StartColor") ? in->getAttributeAsColor("StartColor") : white;
+	EndColor = in->existsAttribute("EndColor") ? in->getAttributeAsColor("EndColor") : white;
+	writeColors();
+
+	Look = beam::readLookAttributes(*in);
+	setTextureMode(Look.TextureMode);
 }
 
 void CBeamSceneNode::setSize(f32 size)
@@ -131,6 +148,66 @@ void CBeamSceneNode::setSize(f32 size)
 f32 CBeamSceneNode::getSize() const
 {
 	return Size;
+}
+
+void CBeamSceneNode::setEndSize(f32 size)
+{
+	EndSize = size <= 0.f ? 1.f : size;
+}
+
+void CBeamSceneNode::setColor(video::SColor both)
+{
+	setColor(both, both);
+}
+
+void CBeamSceneNode::setColor(video::SColor start, video::SColor end)
+{
+	StartColor = start;
+	EndColor = end;
+	writeColors();
+}
+
+void CBeamSceneNode::setTextureMode(E_BEAM_TEXTURE_MODE mode)
+{
+	if (mode != EBTM_MIDDLE_COLUMN && mode != EBTM_STRETCH && mode != EBTM_TILE)
+		return;
+	Look.TextureMode = mode;
+	// The middle column is written here once; the other modes every frame,
+	// since a tiled strip's u follows the beam's length.
+	if (mode == EBTM_MIDDLE_COLUMN)
+		for (u32 i = beam::StripFirstVertex; i < beam::StripFirstVertex + 4; ++i)
+			Vertices[i].TCoords.X = beam::BeamTexCoords[i][0];
+}
+
+void CBeamSceneNode::setTextureLength(f32 length)
+{
+	Look.setTextureLength(length);
+}
+
+void CBeamSceneNode::setTextureOffset(f32 offset)
+{
+	Look.setTextureOffset(offset);
+}
+
+void CBeamSceneNode::setCaps(bool caps)
+{
+	Look.Caps = caps;
+}
+
+void CBeamSceneNode::setSizeInPixels(bool inPixels)
+{
+	Look.SizeInPixels = inPixels;
+}
+
+void CBeamSceneNode::writeColors()
+{
+	beam::writeBeamColors(StartColor, EndColor, Vertices);
+}
+
+void CBeamSceneNode::writeStripTexture(f32 length)
+{
+	beam::writeStripTexture(
+	    beam::getTextureU(Look, 0.f, 0.f), beam::getTextureU(Look, 1.f, length), Vertices);
 }
 
 void CBeamSceneNode::setLine(const core::vector3df& start, const core::vector3df& end)

@@ -2,6 +2,7 @@
 
 #include "BeamDebugDrawing.h"
 #include "BeamGeometry.h"
+#include "BeamLook.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,6 +22,9 @@ namespace
 
 using beam::BeamIndexCount;
 using beam::BeamTriangleCount;
+//! Without caps a beam draws the strip's two triangles, the last six indices.
+constexpr u32 StripIndexCount = 6;
+constexpr u32 CapIndexCount = BeamIndexCount - StripIndexCount;
 
 //! Beams that 16-bit indices reach: 65,536 vertices hold 5,461 beams of twelve.
 constexpr u32 ShortBatchBeams = 65536 / beam::BeamVertexCount;
@@ -29,8 +33,8 @@ constexpr u32 ShortBatchBeams = 65536 / beam::BeamVertexCount;
 //! half the thickness along two unit vectors at right angles, sqrt(2) / 2.
 constexpr f32 CapReach = 0.70710678118654752f;
 
-//! Longest beam entry read from a scene file, in characters: seven floats of at
-//! most fifteen characters, a colour of eight digits and their spaces take 127.
+//! Longest beam entry read from a scene file, in characters: eight floats of at
+//! most fifteen characters, two colours of eight digits and their spaces take 145.
 constexpr u32 MaxEntryLength = 255;
 
 constexpr const c8* SortedAttribute = "SortedBackToFront";
@@ -62,16 +66,23 @@ inline core::vector3df maximum(const core::vector3df& a, const core::vector3df& 
 	return {std::max(a.X, b.X), std::max(a.Y, b.Y), std::max(a.Z, b.Z)};
 }
 
-//! The corners of the box a beam of thickness size reaches when its ends,
-//! reach and corners are all finite (see isUsual): the lower corner is then
-//! the lower end less the growth, as rounding keeps the order of the ends.
-inline void getUsualCorners(const core::vector3df& start, const core::vector3df& end, f32 size,
+//! How far an end's caps reach on every axis: its thickness times perSize
+//! (CapReach, or 0 for thicknesses in pixels, which have no reach in the world).
+inline core::vector3df getGrowth(const SBeamPoint& end, f32 perSize)
+{
+	const f32 reach = std::fabs(end.Size) * perSize;
+	return {reach, reach, reach};
+}
+
+//! The corners of the box a beam reaches when its ends, reaches and corners
+//! are all finite (see isUsual).
+inline void getUsualCorners(const SBeamPoint& start, const SBeamPoint& end, f32 perSize,
     core::vector3df& low, core::vector3df& high)
 {
-	const f32 reach = std::fabs(size) * CapReach;
-	const core::vector3df grow(reach, reach, reach);
-	low = minimum(start, end) - grow;
-	high = maximum(start, end) + grow;
+	const core::vector3df startGrowth = getGrowth(start, perSize);
+	const core::vector3df endGrowth = getGrowth(end, perSize);
+	low = minimum(start.Position - startGrowth, end.Position - endGrowth);
+	high = maximum(start.Position + startGrowth, end.Position + endGrowth);
 }
 
 //! The box beams reach, from Low to High: each end grown by its caps' reach
@@ -85,14 +96,14 @@ struct SReach
 
 	//! Adds any beam. An end that is not finite is left out; where the growth
 	//! is not finite, the end alone counts.
-	void addBeam(const core::vector3df& start, const core::vector3df& end, f32 size)
+	void addBeam(const SBeamPoint& start, const SBeamPoint& end, f32 perSize)
 	{
-		const f32 reach = std::fabs(size) * CapReach;
-		const core::vector3df grow(reach, reach, reach);
-		for (const core::vector3df* q : {&start, &end})
+		for (const SBeamPoint* point : {&start, &end})
 		{
+			const core::vector3df* q = &point->Position;
 			if (finiteZero(*q) != 0.f)
 				continue;
+			const core::vector3df grow = getGrowth(*point, perSize);
 			core::vector3df low = *q - grow;
 			core::vector3df high = *q + grow;
 			if (finiteZero(low) + finiteZero(high) != 0.f)
@@ -112,12 +123,14 @@ struct SReach
 };
 
 //! Whether getUsualCorners gives the beam's box: both ends and both corners finite.
-bool isUsual(const core::vector3df& start, const core::vector3df& end, f32 size)
+bool isUsual(const SBeamPoint& start, const SBeamPoint& end, f32 perSize)
 {
 	core::vector3df low;
 	core::vector3df high;
-	getUsualCorners(start, end, size, low, high);
-	return finiteZero(start) + finiteZero(end) + finiteZero(low) + finiteZero(high) == 0.f;
+	getUsualCorners(start, end, perSize, low, high);
+	return finiteZero(start.Position) + finiteZero(end.Position) + finiteZero(low) +
+	           finiteZero(high) ==
+	       0.f;
 }
 
 //! Writes value as the shortest decimal that reads back as the same float, and a space.
@@ -149,27 +162,42 @@ bool readNumber(const char*& p, const char* end, f32& value)
 	return true;
 }
 
-//! Writes the indices of beams from first to the end of indices, each beam's
-//! vertices after the previous beam's.
-template <typename T> void writeBeamIndices(std::vector<T>& indices, u32 first)
+//! The indices that draw one beam: all six triangles, or the strip's two.
+struct SIndexPattern
+{
+	const u16* Indices;
+	u32 Count;
+};
+
+SIndexPattern getIndexPattern(bool caps)
+{
+	return caps ? SIndexPattern{beam::BeamIndices, BeamIndexCount}
+	            : SIndexPattern{beam::BeamIndices + CapIndexCount, StripIndexCount};
+}
+
+//! Writes the indices of beams from first to as many as indices has room for
+//! with all their triangles, each beam's vertices after the previous beam's.
+template <typename T>
+void writeBeamIndices(std::vector<T>& indices, u32 first, const SIndexPattern& pattern)
 {
 	const u32 beams = static_cast<u32>(indices.size() / BeamIndexCount);
 	for (u32 i = first; i < beams; ++i)
-		for (u32 j = 0; j < BeamIndexCount; ++j)
-			indices[i * BeamIndexCount + j] =
-			    static_cast<T>(i * beam::BeamVertexCount + beam::BeamIndices[j]);
+		for (u32 j = 0; j < pattern.Count; ++j)
+			indices[i * pattern.Count + j] =
+			    static_cast<T>(i * beam::BeamVertexCount + pattern.Indices[j]);
 }
 
 //! Writes the indices of beams in the order given, from the beam of
 //! order[0] on: each entry's Index names a beam, counted from first.
 template <typename T, typename Order>
-void writeBeamIndicesInOrder(T* indices, const Order* order, u32 beams, u32 first)
+void writeBeamIndicesInOrder(
+    T* indices, const Order* order, u32 beams, u32 first, const SIndexPattern& pattern)
 {
-	for (u32 k = 0; k < beams; ++k, indices += BeamIndexCount)
+	for (u32 k = 0; k < beams; ++k, indices += pattern.Count)
 	{
 		const u32 base = (order[k].Index - first) * beam::BeamVertexCount;
-		for (u32 j = 0; j < BeamIndexCount; ++j)
-			indices[j] = static_cast<T>(base + beam::BeamIndices[j]);
+		for (u32 j = 0; j < pattern.Count; ++j)
+			indices[j] = static_cast<T>(base + pattern.Indices[j]);
 	}
 }
 
@@ -185,6 +213,29 @@ u32 getSortKey(const beam::SBeamEnds& beam, bool built, const core::vector3df& e
 	u32 bits;
 	std::memcpy(&bits, &distance, sizeof(bits));
 	return ~bits;
+}
+
+//! Writes an entry's colour as eight hexadecimal digits, alpha first, as the
+//! engine writes colours.
+char* writeColor(char* out, char* end, video::SColor color)
+{
+	constexpr char Digits[] = "0123456789abcdef";
+	for (int shift = 28; shift >= 0 && out != end; shift -= 4)
+		*out++ = Digits[(color.color >> shift) & 0xF];
+	return out;
+}
+
+//! Reads a colour of one to eight hexadecimal digits after optional spaces.
+bool readColor(const char*& p, const char* end, video::SColor& color)
+{
+	p = skipSpaces(p, end);
+	u32 value = 0;
+	const std::from_chars_result result = std::from_chars(p, end, value, 16);
+	if (result.ec != std::errc() || result.ptr - p > 8)
+		return false;
+	p = result.ptr;
+	color = video::SColor(value);
+	return true;
 }
 
 } // end anonymous namespace
@@ -222,6 +273,10 @@ void CBeamSetSceneNode::render()
 		return;
 	const core::vector3df eye = camera->getAbsolutePosition();
 	const core::vector3df normal = -view.Frame.View;
+	beam::SPixelScale pixelScale;
+	if (Look.SizeInPixels)
+		beam::buildPixelScale(*camera, driver->getViewPort(), pixelScale);
+	const bool stripTextureMoves = Look.TextureMode != EBTM_MIDDLE_COLUMN;
 
 	// Each beam's ends as a beam node with the set's transformation would
 	// compute them: the start transformed, the end as the start plus the
@@ -238,15 +293,19 @@ void CBeamSetSceneNode::render()
 		{
 			const SBeam& b = Beams[first + k];
 			beam::SBeamEnds& e = ends[k];
-			m.transformVect(e.Start, b.Start);
-			m.rotateVect(e.End, b.End - b.Start);
+			m.transformVect(e.Start, b.Start.Position);
+			m.rotateVect(e.End, b.End.Position - b.Start.Position);
 			e.End += e.Start;
-			e.Size = b.Size;
+			e.Size = beam::getWorldSize(Look, pixelScale, e.Start, b.Start.Size);
 		}
 		video::S3DVertex* vertices = Vertices.data() + beam::BeamVertexCount * first;
 		beam::buildBeamList(view, ends, chunk, vertices, built);
 		for (u32 k = 0; k < chunk; ++k, vertices += beam::BeamVertexCount)
 		{
+			if (built[k] && stripTextureMoves)
+				beam::writeStripTexture(beam::getTextureU(Look, 0.f, 0.f),
+				    beam::getTextureU(Look, 1.f, (ends[k].End - ends[k].Start).getLength()),
+				    vertices);
 			if (!built[k])
 				for (u32 j = 0; j < beam::BeamVertexCount; ++j)
 				{
@@ -276,7 +335,7 @@ void CBeamSetSceneNode::render()
 	if (Sorted)
 	{
 		sortBeams(0, count);
-		writeBeamIndicesInOrder(Indices.data(), Order.data(), count, 0);
+		writeBeamIndicesInOrder(Indices.data(), Order.data(), count, 0, getIndexPattern(Look.Caps));
 		IndicesInOrder = false;
 	}
 	else if (!IndicesInOrder)
@@ -291,13 +350,15 @@ void CBeamSetSceneNode::drawLong(
     video::IVideoDriver* driver, const video::SMaterial& material) const
 {
 	const u32 count = getBeamCount();
-	const u32 perCall = std::max(1u, driver->getMaximalPrimitiveCount() / BeamTriangleCount);
+	const SIndexPattern pattern = getIndexPattern(Look.Caps);
+	const u32 triangles = pattern.Count / 3;
+	const u32 perCall = std::max(1u, driver->getMaximalPrimitiveCount() / triangles);
 	driver->setMaterial(material);
 	for (u32 first = 0; first < count; first += perCall)
 	{
 		const u32 beams = std::min(perCall, count - first);
 		driver->drawVertexPrimitiveList(Vertices.data(), count * beam::BeamVertexCount,
-		    Indices.data() + first * BeamIndexCount, beams * BeamTriangleCount, video::EVT_STANDARD,
+		    Indices.data() + first * pattern.Count, beams * triangles, video::EVT_STANDARD,
 		    EPT_TRIANGLES, video::EIT_32BIT);
 	}
 }
@@ -305,8 +366,10 @@ void CBeamSetSceneNode::drawLong(
 void CBeamSetSceneNode::drawShort(video::IVideoDriver* driver, const video::SMaterial* wireMaterial)
 {
 	const u32 count = getBeamCount();
-	const u32 perCall = std::max(
-	    1u, std::min(ShortBatchBeams, driver->getMaximalPrimitiveCount() / BeamTriangleCount));
+	const SIndexPattern pattern = getIndexPattern(Look.Caps);
+	const u32 triangles = pattern.Count / 3;
+	const u32 perCall =
+	    std::max(1u, std::min(ShortBatchBeams, driver->getMaximalPrimitiveCount() / triangles));
 	if (!Sorted && !IndicesInOrder)
 		writeIndexOrder();
 	for (u32 first = 0; first < count; first += perCall)
@@ -315,19 +378,20 @@ void CBeamSetSceneNode::drawShort(video::IVideoDriver* driver, const video::SMat
 		if (Sorted)
 		{
 			sortBeams(first, beams);
-			writeBeamIndicesInOrder(ShortIndices.data(), Order.data() + first, beams, first);
+			writeBeamIndicesInOrder(
+			    ShortIndices.data(), Order.data() + first, beams, first, pattern);
 			IndicesInOrder = false;
 		}
 		const video::S3DVertex* vertices = Vertices.data() + first * beam::BeamVertexCount;
 		driver->setMaterial(Material);
 		driver->drawVertexPrimitiveList(vertices, beams * beam::BeamVertexCount,
-		    ShortIndices.data(), beams * BeamTriangleCount, video::EVT_STANDARD, EPT_TRIANGLES,
+		    ShortIndices.data(), beams * triangles, video::EVT_STANDARD, EPT_TRIANGLES,
 		    video::EIT_16BIT);
 		if (wireMaterial)
 		{
 			driver->setMaterial(*wireMaterial);
 			driver->drawVertexPrimitiveList(vertices, beams * beam::BeamVertexCount,
-			    ShortIndices.data(), beams * BeamTriangleCount, video::EVT_STANDARD, EPT_TRIANGLES,
+			    ShortIndices.data(), beams * triangles, video::EVT_STANDARD, EPT_TRIANGLES,
 			    video::EIT_16BIT);
 		}
 	}
@@ -381,6 +445,7 @@ void CBeamSetSceneNode::rebuildBoundingBox() const
 	// While every beam is usual, the pass tests none of them: it is all a
 	// frame adds when every beam of the set moves.
 	SReach reach;
+	const f32 perSize = getReachPerSize();
 	if (UnusualBeams == 0)
 	{
 		// In locals, which the compiler keeps in registers.
@@ -390,7 +455,7 @@ void CBeamSetSceneNode::rebuildBoundingBox() const
 		{
 			core::vector3df beamLow;
 			core::vector3df beamHigh;
-			getUsualCorners(b.Start, b.End, b.Size, beamLow, beamHigh);
+			getUsualCorners(b.Start, b.End, perSize, beamLow, beamHigh);
 			low = minimum(low, beamLow);
 			high = maximum(high, beamHigh);
 		}
@@ -399,7 +464,7 @@ void CBeamSetSceneNode::rebuildBoundingBox() const
 	}
 	else
 		for (const SBeam& b : Beams)
-			reach.addBeam(b.Start, b.End, b.Size);
+			reach.addBeam(b.Start, b.End, perSize);
 	BoxHoldsBeams = !reach.isEmpty();
 	if (BoxHoldsBeams)
 		Box = core::aabbox3d<f32>(reach.Low, reach.High);
@@ -410,12 +475,12 @@ void CBeamSetSceneNode::rebuildBoundingBox() const
 
 void CBeamSetSceneNode::growBoundingBox(const SBeam& b)
 {
-	if (!isUsual(b.Start, b.End, b.Size))
+	if (!isUsual(b.Start, b.End, getReachPerSize()))
 		++UnusualBeams;
 	if (BoxOutdated)
 		return; // the rebuild takes the beam
 	SReach reach;
-	reach.addBeam(b.Start, b.End, b.Size);
+	reach.addBeam(b.Start, b.End, getReachPerSize());
 	if (reach.isEmpty())
 		return;
 	if (BoxHoldsBeams)
@@ -430,14 +495,14 @@ void CBeamSetSceneNode::growBoundingBox(const SBeam& b)
 
 void CBeamSetSceneNode::leaveBoundingBox(const SBeam& b)
 {
-	if (!isUsual(b.Start, b.End, b.Size))
+	if (!isUsual(b.Start, b.End, getReachPerSize()))
 		--UnusualBeams;
 	// A beam inside every face of the box sets none of them: the box of the
 	// others is the same. One on a face may have been the only one there.
 	if (BoxOutdated)
 		return;
 	SReach reach;
-	reach.addBeam(b.Start, b.End, b.Size);
+	reach.addBeam(b.Start, b.End, getReachPerSize());
 	if (reach.touchesFaces(Box))
 		BoxOutdated = true;
 }
@@ -475,19 +540,28 @@ void CBeamSetSceneNode::serializeAttributes(
 	for (const SBeam& b : Beams)
 	{
 		char* p = entry;
-		const f32 numbers[] = {b.Start.X, b.Start.Y, b.Start.Z, b.End.X, b.End.Y, b.End.Z, b.Size};
+		const core::vector3df& start = b.Start.Position;
+		const core::vector3df& end = b.End.Position;
+		const f32 numbers[] = {start.X, start.Y, start.Z, end.X, end.Y, end.Z, b.Start.Size};
 		for (const f32 number : numbers)
 			p = writeNumber(p, entryEnd, number);
-		// Eight hexadecimal digits, alpha first, as the engine writes colours.
-		constexpr char Digits[] = "0123456789abcdef";
-		const u32 colour = b.Colour.color;
-		for (int shift = 28; shift >= 0 && p != entryEnd; shift -= 4)
-			*p++ = Digits[(colour >> shift) & 0xF];
+		// Equal ends in the short form that every reader takes.
+		if (b.Start.Size == b.End.Size && b.Start.Color == b.End.Color)
+			p = writeColor(p, entryEnd, b.Start.Color);
+		else
+		{
+			p = writeNumber(p, entryEnd, b.End.Size);
+			p = writeColor(p, entryEnd, b.Start.Color);
+			if (p != entryEnd)
+				*p++ = ' ';
+			p = writeColor(p, entryEnd, b.End.Color);
+		}
 		if (!text.empty())
 			text += EntrySeparator;
 		text.append(entry, p);
 	}
 	out->addString(BeamsAttribute, core::stringw(text.c_str()).c_str());
+	beam::writeLookAttributes(*out, Look);
 }
 
 void CBeamSetSceneNode::deserializeAttributes(
@@ -497,6 +571,11 @@ void CBeamSetSceneNode::deserializeAttributes(
 		return;
 	ISceneNode::deserializeAttributes(in, options);
 	Sorted = in->getAttributeAsBool(SortedAttribute);
+	const beam::SBeamLook look = beam::readLookAttributes(*in);
+	setTextureMode(look.TextureMode);
+	setCaps(look.Caps);
+	setSizeInPixels(look.SizeInPixels);
+	Look = look;
 
 	const core::stringw text = in->getAttributeAsStringW(BeamsAttribute);
 	u32 limit = ~0u;
@@ -531,7 +610,7 @@ void CBeamSetSceneNode::deserializeAttributes(
 		from = to + 1;
 		SBeam b;
 		if (plain && readEntry(entry, entry + length, b))
-			addBeam(b.Start, b.End, b.Size, b.Colour);
+			addBeam(b.Start, b.End);
 	}
 }
 
@@ -541,46 +620,60 @@ bool CBeamSetSceneNode::readEntry(const char* p, const char* end, SBeam& b)
 	for (f32& number : numbers)
 		if (!readNumber(p, end, number))
 			return false;
-	p = skipSpaces(p, end);
-	u32 colour = 0;
-	const std::from_chars_result result = std::from_chars(p, end, colour, 16);
-	if (result.ec != std::errc() || result.ptr - p > 8 || skipSpaces(result.ptr, end) != end)
-		return false;
-	b.Start.set(numbers[0], numbers[1], numbers[2]);
-	b.End.set(numbers[3], numbers[4], numbers[5]);
-	b.Size = numbers[6];
-	b.Colour = video::SColor(colour);
-	return true;
+	b.Start.Position.set(numbers[0], numbers[1], numbers[2]);
+	b.End.Position.set(numbers[3], numbers[4], numbers[5]);
+	b.Start.Size = numbers[6];
+	// The short form: one colour for both ends, as thick as each other.
+	const char* rest = p;
+	if (readColor(rest, end, b.Start.Color) && skipSpaces(rest, end) == end)
+	{
+		b.End.Size = b.Start.Size;
+		b.End.Color = b.Start.Color;
+		return true;
+	}
+	// The long form: the end's thickness, then the start's colour and the end's.
+	return readNumber(p, end, b.End.Size) && readColor(p, end, b.Start.Color) &&
+	       readColor(p, end, b.End.Color) && skipSpaces(p, end) == end;
 }
 
 u32 CBeamSetSceneNode::addBeam(
-    const core::vector3df& start, const core::vector3df& end, f32 size, video::SColor colour)
+    const core::vector3df& start, const core::vector3df& end, f32 size, video::SColor color)
+{
+	return addBeam(SBeamPoint{start, size, color}, SBeamPoint{end, size, color});
+}
+
+u32 CBeamSetSceneNode::addBeam(const SBeamPoint& start, const SBeamPoint& end)
 {
 	const u32 index = getBeamCount();
 	growTo(index + 1);
-	Beams.push_back({start, end, size, colour});
+	Beams.push_back({start, end});
 	Vertices.resize(Beams.size() * beam::BeamVertexCount);
 	Order.resize(Beams.size());
 	OrderScratch.resize(Beams.size());
 	video::S3DVertex* vertices = Vertices.data() + index * beam::BeamVertexCount;
 	for (u32 k = 0; k < beam::BeamVertexCount; ++k)
 	{
-		vertices[k].Pos = start;
+		vertices[k].Pos = start.Position;
 		vertices[k].TCoords.set(beam::BeamTexCoords[k][0], beam::BeamTexCoords[k][1]);
 	}
-	writeBeamColour(index);
+	writeBeamColor(index);
 	growBoundingBox(Beams.back());
 	return index;
 }
 
 void CBeamSetSceneNode::setBeam(u32 index, const core::vector3df& start, const core::vector3df& end,
-    f32 size, video::SColor colour)
+    f32 size, video::SColor color)
+{
+	setBeam(index, SBeamPoint{start, size, color}, SBeamPoint{end, size, color});
+}
+
+void CBeamSetSceneNode::setBeam(u32 index, const SBeamPoint& start, const SBeamPoint& end)
 {
 	if (index >= getBeamCount())
 		return;
 	leaveBoundingBox(Beams[index]);
-	Beams[index] = {start, end, size, colour};
-	writeBeamColour(index);
+	Beams[index] = {start, end};
+	writeBeamColor(index);
 	growBoundingBox(Beams[index]);
 }
 
@@ -627,22 +720,32 @@ u32 CBeamSetSceneNode::getBeamCount() const
 
 core::vector3df CBeamSetSceneNode::getBeamStart(u32 index) const
 {
-	return index < getBeamCount() ? Beams[index].Start : core::vector3df();
+	return getBeamStartPoint(index).Position;
 }
 
 core::vector3df CBeamSetSceneNode::getBeamEnd(u32 index) const
 {
-	return index < getBeamCount() ? Beams[index].End : core::vector3df();
+	return getBeamEndPoint(index).Position;
 }
 
 f32 CBeamSetSceneNode::getBeamSize(u32 index) const
 {
-	return index < getBeamCount() ? Beams[index].Size : 0.f;
+	return getBeamStartPoint(index).Size;
 }
 
-video::SColor CBeamSetSceneNode::getBeamColour(u32 index) const
+video::SColor CBeamSetSceneNode::getBeamColor(u32 index) const
 {
-	return index < getBeamCount() ? Beams[index].Colour : video::SColor(0);
+	return getBeamStartPoint(index).Color;
+}
+
+SBeamPoint CBeamSetSceneNode::getBeamStartPoint(u32 index) const
+{
+	return index < getBeamCount() ? Beams[index].Start : SBeamPoint{{}, 0.f, video::SColor(0)};
+}
+
+SBeamPoint CBeamSetSceneNode::getBeamEndPoint(u32 index) const
+{
+	return index < getBeamCount() ? Beams[index].End : SBeamPoint{{}, 0.f, video::SColor(0)};
 }
 
 const video::S3DVertex* CBeamSetSceneNode::getVertices() const
@@ -660,6 +763,51 @@ bool CBeamSetSceneNode::isSortedBackToFront() const
 	return Sorted;
 }
 
+void CBeamSetSceneNode::setTextureMode(E_BEAM_TEXTURE_MODE mode)
+{
+	if (mode != EBTM_MIDDLE_COLUMN && mode != EBTM_STRETCH && mode != EBTM_TILE)
+		return;
+	// The middle column is written here once, the other modes every frame.
+	if (mode == EBTM_MIDDLE_COLUMN && Look.TextureMode != EBTM_MIDDLE_COLUMN)
+		writeMiddleColumn();
+	Look.TextureMode = mode;
+}
+
+void CBeamSetSceneNode::setTextureLength(f32 length)
+{
+	Look.setTextureLength(length);
+}
+
+void CBeamSetSceneNode::setTextureOffset(f32 offset)
+{
+	Look.setTextureOffset(offset);
+}
+
+void CBeamSetSceneNode::setCaps(bool caps)
+{
+	if (caps == Look.Caps)
+		return;
+	Look.Caps = caps;
+	IndicesInOrder = false; // rewritten for the new pattern before the next draw
+}
+
+void CBeamSetSceneNode::setSizeInPixels(bool inPixels)
+{
+	if (inPixels == Look.SizeInPixels)
+		return;
+	Look.SizeInPixels = inPixels;
+	// Each beam's reach in the world changes: its box, and which beams are usual.
+	UnusualBeams = 0;
+	for (const SBeam& b : Beams)
+		UnusualBeams += isUsual(b.Start, b.End, getReachPerSize()) ? 0 : 1;
+	BoxOutdated = true;
+}
+
+f32 CBeamSetSceneNode::getReachPerSize() const
+{
+	return Look.SizeInPixels ? 0.f : CapReach;
+}
+
 void CBeamSetSceneNode::growTo(u32 count)
 {
 	if (count <= Indices.size() / BeamIndexCount)
@@ -672,28 +820,36 @@ void CBeamSetSceneNode::growTo(u32 count)
 	Order.reserve(capacity);
 	OrderScratch.reserve(capacity);
 
+	const SIndexPattern pattern = getIndexPattern(Look.Caps);
 	const u32 held = static_cast<u32>(Indices.size() / BeamIndexCount);
 	Indices.resize(capacity * BeamIndexCount);
-	writeBeamIndices(Indices, held);
+	writeBeamIndices(Indices, held, pattern);
 	const u32 shortHeld = static_cast<u32>(ShortIndices.size() / BeamIndexCount);
 	if (capacity > shortHeld && shortHeld < ShortBatchBeams)
 	{
 		ShortIndices.resize(std::min(capacity, ShortBatchBeams) * BeamIndexCount);
-		writeBeamIndices(ShortIndices, shortHeld);
+		writeBeamIndices(ShortIndices, shortHeld, pattern);
 	}
 }
 
-void CBeamSetSceneNode::writeBeamColour(u32 index)
+void CBeamSetSceneNode::writeBeamColor(u32 index)
 {
-	video::S3DVertex* vertices = Vertices.data() + index * beam::BeamVertexCount;
-	for (u32 k = 0; k < beam::BeamVertexCount; ++k)
-		vertices[k].Color = Beams[index].Colour;
+	beam::writeBeamColors(Beams[index].Start.Color, Beams[index].End.Color,
+	    Vertices.data() + index * beam::BeamVertexCount);
+}
+
+void CBeamSetSceneNode::writeMiddleColumn()
+{
+	const f32 u = beam::BeamTexCoords[beam::StripFirstVertex][0];
+	for (size_t i = 0; i < Vertices.size(); i += beam::BeamVertexCount)
+		beam::writeStripTexture(u, u, Vertices.data() + i);
 }
 
 void CBeamSetSceneNode::writeIndexOrder()
 {
-	writeBeamIndices(Indices, 0);
-	writeBeamIndices(ShortIndices, 0);
+	const SIndexPattern pattern = getIndexPattern(Look.Caps);
+	writeBeamIndices(Indices, 0, pattern);
+	writeBeamIndices(ShortIndices, 0, pattern);
 	IndicesInOrder = true;
 }
 

@@ -106,7 +106,7 @@ TEST_F(BeamAttributes, DemoBeamWritesBaseAttributesThenEndPositionThenSize)
 
 	const u32 baseCount = base->getAttributeCount();
 	ASSERT_GT(baseCount, 0u);
-	ASSERT_EQ(out->getAttributeCount(), baseCount + 2);
+	ASSERT_EQ(out->getAttributeCount(), baseCount + 10);
 	for (u32 i = 0; i < baseCount; ++i)
 	{
 		const s32 index = static_cast<s32>(i);
@@ -126,6 +126,27 @@ TEST_F(BeamAttributes, DemoBeamWritesBaseAttributesThenEndPositionThenSize)
 	EXPECT_STREQ(out->getAttributeName(sizeIndex), "Size");
 	EXPECT_EQ(out->getAttributeType(sizeIndex), io::EAT_FLOAT);
 	EXPECT_FLOAT_EQ(out->getAttributeAsFloat(sizeIndex), DemoSize);
+
+	// The look after them, each at its default.
+	const struct
+	{
+		const char* Name;
+		io::E_ATTRIBUTE_TYPE Type;
+		const wchar_t* Value;
+	} look[] = {{"EndSize", io::EAT_FLOAT, L"10.000000"},
+	    {"StartColor", io::EAT_COLOR, L"ffffffff"}, {"EndColor", io::EAT_COLOR, L"ffffffff"},
+	    {"TextureMode", io::EAT_ENUM, L"middleColumn"},
+	    {"TextureLength", io::EAT_FLOAT, L"1.000000"},
+	    {"TextureOffset", io::EAT_FLOAT, L"0.000000"}, {"Caps", io::EAT_BOOL, L"true"},
+	    {"SizeInPixels", io::EAT_BOOL, L"false"}};
+	for (u32 i = 0; i < 8; ++i)
+	{
+		const s32 index = sizeIndex + 1 + static_cast<s32>(i);
+		SCOPED_TRACE(look[i].Name);
+		EXPECT_STREQ(out->getAttributeName(index), look[i].Name);
+		EXPECT_EQ(out->getAttributeType(index), look[i].Type);
+		EXPECT_EQ(out->getAttributeAsStringW(index), core::stringw(look[i].Value));
+	}
 }
 
 TEST_F(BeamAttributes, AnotherBeamReadsTheSameBeam)

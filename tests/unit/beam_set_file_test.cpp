@@ -114,7 +114,7 @@ TEST_F(BeamSetFile, SavedSetsLoadWithTheSameBeamsExactly)
 		EXPECT_EQ(loaded->getBeamStart(i), original->getBeamStart(i));
 		EXPECT_EQ(loaded->getBeamEnd(i), original->getBeamEnd(i));
 		EXPECT_EQ(loaded->getBeamSize(i), original->getBeamSize(i));
-		EXPECT_EQ(loaded->getBeamColour(i), original->getBeamColour(i));
+		EXPECT_EQ(loaded->getBeamColor(i), original->getBeamColor(i));
 	}
 	EXPECT_EQ(loaded->getBeamStart(1).X, subnormal);
 	EXPECT_EQ(loaded->getBoundingBox(), original->getBoundingBox());
@@ -137,7 +137,7 @@ TEST_F(BeamSetFile, AttributesFollowTheEnginesAndReplaceTheBeams)
 	set->ISceneNode::serializeAttributes(engine);
 	io::IAttributes* own = Original->getFileSystem()->createEmptyAttributes();
 	set->serializeAttributes(own);
-	ASSERT_EQ(own->getAttributeCount(), engine->getAttributeCount() + 3);
+	ASSERT_EQ(own->getAttributeCount(), engine->getAttributeCount() + 8);
 	for (u32 i = 0; i < engine->getAttributeCount(); ++i)
 		EXPECT_STREQ(own->getAttributeName(static_cast<s32>(i)),
 		    engine->getAttributeName(static_cast<s32>(i)));
@@ -145,6 +145,10 @@ TEST_F(BeamSetFile, AttributesFollowTheEnginesAndReplaceTheBeams)
 	EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n)), "SortedBackToFront");
 	EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + 1)), "BeamCount");
 	EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + 2)), "Beams");
+	const char* const look[] = {
+	    "TextureMode", "TextureLength", "TextureOffset", "Caps", "SizeInPixels"};
+	for (u32 i = 0; i < 5; ++i)
+		EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + 3 + i)), look[i]);
 	EXPECT_EQ(own->getAttributeAsInt("BeamCount"), 2);
 	EXPECT_EQ(own->getAttributeAsStringW("Beams"),
 	    core::stringw(L"1 2 3 4 5 6 0.5 01020304;-1 0 0 0 0 0.25 3 ffffffff"));
@@ -156,7 +160,7 @@ TEST_F(BeamSetFile, AttributesFollowTheEnginesAndReplaceTheBeams)
 	other->deserializeAttributes(own);
 	ASSERT_EQ(other->getBeamCount(), 2u);
 	EXPECT_EQ(other->getBeamEnd(1), vector3df(0, 0, 0.25f));
-	EXPECT_EQ(other->getBeamColour(0), video::SColor(0x01020304));
+	EXPECT_EQ(other->getBeamColor(0), video::SColor(0x01020304));
 	EXPECT_EQ(other->getBoundingBox(), set->getBoundingBox());
 	other->deserializeAttributes(nullptr); // nothing to read: nothing changes
 	EXPECT_EQ(other->getBeamCount(), 2u);
@@ -226,7 +230,7 @@ TEST_P(BeamSetMalformedFile, LoadsTheBeamsThatCanBeRead)
 		EXPECT_EQ(set->getBeamStart(i), vector3df(c.Beams[i], 0, 0));
 		EXPECT_EQ(set->getBeamEnd(i), vector3df(0, 0, 1));
 		EXPECT_EQ(set->getBeamSize(i), 1.f);
-		EXPECT_EQ(set->getBeamColour(i), video::SColor(0xFF102030));
+		EXPECT_EQ(set->getBeamColor(i), video::SColor(0xFF102030));
 	}
 }
 

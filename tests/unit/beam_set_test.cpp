@@ -153,7 +153,7 @@ protected:
 				EXPECT_EQ(v.Pos, single[k].Pos) << "vertex " << k;
 				EXPECT_EQ(v.Normal, single[k].Normal) << "vertex " << k;
 				EXPECT_EQ(v.TCoords, single[k].TCoords) << "vertex " << k;
-				EXPECT_EQ(v.Color, Set->getBeamColour(i)) << "vertex " << k;
+				EXPECT_EQ(v.Color, Set->getBeamColor(i)) << "vertex " << k;
 			}
 		}
 	}
@@ -301,7 +301,7 @@ TEST_F(BeamSetTest, ColoursFollowTheirBeams)
 		ASSERT_EQ(Set->getBeamCount(), 2u);
 		for (u32 i = 0; i < 2; ++i)
 		{
-			EXPECT_EQ(Set->getBeamColour(i), expected[i]);
+			EXPECT_EQ(Set->getBeamColor(i), expected[i]);
 			for (u32 k = 0; k < Vertices; ++k)
 				EXPECT_EQ(Set->getVertices()[Vertices * i + k].Color, expected[i])
 				    << "beam " << i << " vertex " << k;
@@ -309,7 +309,7 @@ TEST_F(BeamSetTest, ColoursFollowTheirBeams)
 		renderSet();
 	}
 	EXPECT_EQ(Set->addBeam(vector3df(), vector3df(), 1.f), 2u);
-	EXPECT_EQ(Set->getBeamColour(2), video::SColor(0xFFFFFFFF)) << "white by default";
+	EXPECT_EQ(Set->getBeamColor(2), video::SColor(0xFFFFFFFF)) << "white by default";
 }
 
 TEST_F(BeamSetTest, AddSetRemoveAndClear)
@@ -333,7 +333,7 @@ TEST_F(BeamSetTest, AddSetRemoveAndClear)
 	EXPECT_EQ(Set->getBeamStart(1), vector3df(0, 0, 1));
 	EXPECT_EQ(Set->getBeamEnd(1), vector3df(0, 0, 2));
 	EXPECT_EQ(Set->getBeamSize(1), -4.f);
-	EXPECT_EQ(Set->getBeamColour(1), video::SColor(0x11223344));
+	EXPECT_EQ(Set->getBeamColor(1), video::SColor(0x11223344));
 
 	// The last beam moves into the removed one's index.
 	Set->removeBeam(0);
@@ -389,14 +389,14 @@ TEST_P(BeamSetOutOfRange, IsIgnoredAndReadsAsDefaults)
 	EXPECT_EQ(Set->getBeamStart(c.Index), vector3df(0, 0, 0));
 	EXPECT_EQ(Set->getBeamEnd(c.Index), vector3df(0, 0, 0));
 	EXPECT_EQ(Set->getBeamSize(c.Index), 0.f);
-	EXPECT_EQ(Set->getBeamColour(c.Index), video::SColor(0));
+	EXPECT_EQ(Set->getBeamColor(c.Index), video::SColor(0));
 
 	ASSERT_EQ(Set->getBeamCount(), c.Beams);
 	EXPECT_EQ(Set->getBoundingBox(), box);
 	for (u32 i = 0; i < c.Beams; ++i)
 	{
 		EXPECT_EQ(Set->getBeamStart(i), vector3df(0, 0, 10.f + static_cast<f32>(i)));
-		EXPECT_EQ(Set->getBeamColour(i), video::SColor(0xFF000000 + i));
+		EXPECT_EQ(Set->getBeamColor(i), video::SColor(0xFF000000 + i));
 	}
 	for (u32 k = 0; k < Vertices * c.Beams; ++k)
 		EXPECT_EQ(Set->getVertices()[k], before[k]);

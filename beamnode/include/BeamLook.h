@@ -1,0 +1,123 @@
+// How a beam looks beyond its geometry: how its texture runs along it, whether
+// it has caps, whether its thickness is in pixels. Shared by every node that
+// draws beams, each step taking one point, so that a node of many points uses
+// them as a node of two does.
+#ifndef BEAM_BEAM_LOOK_H_INCLUDED
+#define BEAM_BEAM_LOOK_H_INCLUDED
+
+#include <irrlicht.h>
+
+#include "BeamTypes.h"
+
+namespace irr
+{
+namespace scene
+{
+namespace beam
+{
+
+//! A node's look, the same for all its beams.
+struct SBeamLook
+{
+	E_BEAM_TEXTURE_MODE TextureMode = EBTM_MIDDLE_COLUMN;
+	//! World units per repeat of the texture in EBTM_TILE; always positive and finite.
+	f32 TextureLength = 1.f;
+	//! Added to the strip's u outside EBTM_MIDDLE_COLUMN; always in [0, 1).
+	f32 TextureOffset = 0.f;
+	bool Caps = true;
+	bool SizeInPixels = false;
+
+	//! Sets the texture length; refuses, keeping the old one, a length that
+	//! is not a positive finite number. Returns whether it was taken.
+	bool setTextureLength(f32 length);
+	//! Sets the offset as its fraction in [0, 1), which moves the texture
+	//! exactly as the whole offset would; refuses a value that is not finite.
+	/** Kept small so that an offset grown by scrolling for hours keeps its
+	precision: at 1e6 a 32-bit float steps by 1/16. */
+	bool setTextureOffset(f32 offset);
+
+	//! Whether a look differs from the default (any setting changed).
+	bool isDefault() const;
+};
+
+//! Names of the texture modes in attributes and scene files, by value, then null.
+extern const c8* const TextureModeNames[];
+
+//! Reads a texture mode's name; false, leaving mode as it is, for any other text.
+bool readTextureMode(const c8* name, E_BEAM_TEXTURE_MODE& mode);
+
+//! Appends the look's keys: "TextureMode" (by name), "TextureLength",
+//! "TextureOffset", "Caps" and "SizeInPixels".
+void writeLookAttributes(io::IAttributes& out, const SBeamLook& look);
+
+//! Reads the look's keys: each one that is missing, or whose value its setter
+//! would refuse, gives that setting's default.
+SBeamLook readLookAttributes(io::IAttributes& in);
+
+//! The strip's texture u at a point of a beam or chain.
+/** fraction is the point's place from the first point (0) to the last (1),
+distance its distance from the first point in world units along the beam. */
+f32 getTextureU(const SBeamLook& look, f32 fraction, f32 distance);
+
+//! The strip's v on its two sides: 0 on the side p - R, 1 on the side p + R.
+constexpr f32 StripMinusV = 0.f;
+constexpr f32 StripPlusV = 1.f;
+
+//! A beam's twelve vertices: start cap 0-3, body strip 4-7 (4, 5 at the
+//! start, 6, 7 at the end), end cap 8-11.
+constexpr u32 StripFirstVertex = 4;
+
+//! Colours a beam's vertices: the start cap and strip vertices 4 and 5 in
+//! the start's colour, 6, 7 and the end cap in the end's.
+inline void writeBeamColors(video::SColor start, video::SColor end, video::S3DVertex* vertices)
+{
+	for (u32 i = 0; i < StripFirstVertex + 2; ++i)
+		vertices[i].Color = start;
+	for (u32 i = StripFirstVertex + 2; i < 12; ++i)
+		vertices[i].Color = end;
+}
+
+//! Writes the strip's u: startU at vertices 4 and 5, endU at 6 and 7.
+inline void writeStripTexture(f32 startU, f32 endU, video::S3DVertex* vertices)
+{
+	vertices[StripFirstVertex].TCoords.X = startU;
+	vertices[StripFirstVertex + 1].TCoords.X = startU;
+	vertices[StripFirstVertex + 2].TCoords.X = endU;
+	vertices[StripFirstVertex + 3].TCoords.X = endU;
+}
+
+//! What turns a thickness in pixels into world units for one frame.
+/** A length across the view at a point, of w its homogeneous w (its depth
+along the view for a perspective camera), covers length * Scale / w pixels
+vertically: the projection's vertical scale times half the viewport's height. */
+struct SPixelScale
+{
+	//! The fourth row of projection times view: w of a point is W . (x, y, z, 1).
+	f32 W[4] = {0.f, 0.f, 0.f, 1.f};
+	//! w of a point on the near plane; a point nearer or behind takes this one.
+	f32 NearW = 1.f;
+	//! World units per pixel at w = 1.
+	f32 PerW = 1.f;
+};
+
+//! Reads the camera and the viewport for thicknesses in pixels.
+/** An empty viewport or a projection without a vertical scale gives 0 world
+units per pixel: the beams are then as thin as they can be. */
+void buildPixelScale(
+    const ICameraSceneNode& camera, const core::rect<s32>& viewport, SPixelScale& scale);
+
+//! World units that one pixel covers across the view at a point.
+f32 getWorldPerPixel(const SPixelScale& scale, const core::vector3df& point);
+
+//! A thickness at a point in world units: size itself, or size pixels there.
+inline f32 getWorldSize(
+    const SBeamLook& look, const SPixelScale& scale, const core::vector3df& point, f32 size)
+{
+	return look.SizeInPixels ? size * getWorldPerPixel(scale, point) : size;
+}
+
+} // end namespace beam
+} // end namespace scene
+} // end namespace irr
+
+#endif

@@ -1,0 +1,136 @@
+#include "BeamLook.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace irr
+{
+namespace scene
+{
+namespace beam
+{
+
+const c8* const TextureModeNames[] = {"middleColumn", "stretch", "tile", nullptr};
+
+namespace
+{
+
+constexpr const c8* TextureModeAttribute = "TextureMode";
+constexpr const c8* TextureLengthAttribute = "TextureLength";
+constexpr const c8* TextureOffsetAttribute = "TextureOffset";
+constexpr const c8* CapsAttribute = "Caps";
+constexpr const c8* SizeInPixelsAttribute = "SizeInPixels";
+
+} // end anonymous namespace
+
+bool SBeamLook::setTextureLength(f32 length)
+{
+	if (!(length > 0.f) || !std::isfinite(length))
+		return false;
+	TextureLength = length;
+	return true;
+}
+
+bool SBeamLook::setTextureOffset(f32 offset)
+{
+	if (!std::isfinite(offset))
+		return false;
+	f32 fraction = offset - std::floor(offset);
+	// A tiny negative offset leaves 1 - tiny, which rounds to 1.
+	if (fraction >= 1.f)
+		fraction = 0.f;
+	TextureOffset = fraction;
+	return true;
+}
+
+bool SBeamLook::isDefault() const
+{
+	const SBeamLook plain;
+	return TextureMode == plain.TextureMode && TextureLength == plain.TextureLength &&
+	       TextureOffset == plain.TextureOffset && Caps == plain.Caps &&
+	       SizeInPixels == plain.SizeInPixels;
+}
+
+bool readTextureMode(const c8* name, E_BEAM_TEXTURE_MODE& mode)
+{
+	if (!name)
+		return false;
+	for (u32 i = 0; TextureModeNames[i]; ++i)
+		if (std::strcmp(name, TextureModeNames[i]) == 0)
+		{
+			mode = static_cast<E_BEAM_TEXTURE_MODE>(i);
+			return true;
+		}
+	return false;
+}
+
+void writeLookAttributes(io::IAttributes& out, const SBeamLook& look)
+{
+	out.addEnum(TextureModeAttribute, look.TextureMode, TextureModeNames);
+	out.addFloat(TextureLengthAttribute, look.TextureLength);
+	out.addFloat(TextureOffsetAttribute, look.TextureOffset);
+	out.addBool(CapsAttribute, look.Caps);
+	out.addBool(SizeInPixelsAttribute, look.SizeInPixels);
+}
+
+SBeamLook readLookAttributes(io::IAttributes& in)
+{
+	SBeamLook look;
+	if (in.existsAttribute(TextureModeAttribute))
+		readTextureMode(in.getAttributeAsString(TextureModeAttribute).c_str(), look.TextureMode);
+	if (in.existsAttribute(TextureLengthAttribute))
+		look.setTextureLength(in.getAttributeAsFloat(TextureLengthAttribute));
+	if (in.existsAttribute(TextureOffsetAttribute))
+		look.setTextureOffset(in.getAttributeAsFloat(TextureOffsetAttribute));
+	if (in.existsAttribute(CapsAttribute))
+		look.Caps = in.getAttributeAsBool(CapsAttribute);
+	if (in.existsAttribute(SizeInPixelsAttribute))
+		look.SizeInPixels = in.getAttributeAsBool(SizeInPixelsAttribute);
+	return look;
+}
+
+f32 getTextureU(const SBeamLook& look, f32 fraction, f32 distance)
+{
+	switch (look.TextureMode)
+	{
+	case EBTM_STRETCH:
+		return look.TextureOffset + fraction;
+	case EBTM_TILE:
+		return look.TextureOffset + distance / look.TextureLength;
+	case EBTM_MIDDLE_COLUMN:
+		break;
+	}
+	return 0.5f;
+}
+
+void buildPixelScale(
+    const ICameraSceneNode& camera, const core::rect<s32>& viewport, SPixelScale& scale)
+{
+	// The fourth row of projection times view, from the projection's fourth
+	// row and the view matrix's columns; the engine's matrices keep a row's
+	// elements 4 apart.
+	const f32* p = camera.getProjectionMatrix().pointer();
+	const f32* v = camera.getViewMatrix().pointer();
+	for (u32 j = 0; j < 4; ++j)
+		scale.W[j] =
+		    p[3] * v[4 * j] + p[7] * v[4 * j + 1] + p[11] * v[4 * j + 2] + p[15] * v[4 * j + 3];
+	// The near plane lies at view depth near in front of the camera, whichever
+	// hand the projection is: its w is |p[11]| * near + p[15] (near for a
+	// perspective camera, 1 for an orthogonal one).
+	const f32 nearW = std::fabs(p[11]) * camera.getNearValue() + p[15];
+	scale.NearW = nearW > 0.f ? nearW : 0.f;
+	const s32 height = viewport.getHeight();
+	const f32 perW = 2.f / (std::fabs(p[5]) * static_cast<f32>(height));
+	scale.PerW = height > 0 && std::isfinite(perW) ? perW : 0.f;
+}
+
+f32 getWorldPerPixel(const SPixelScale& scale, const core::vector3df& point)
+{
+	const f32 w = scale.W[0] * point.X + scale.W[1] * point.Y + scale.W[2] * point.Z + scale.W[3];
+	// Not std::max: a w that is not a number stays one, and the beam is not drawn.
+	return (w < scale.NearW ? scale.NearW : w) * scale.PerW;
+}
+
+} // end namespace beam
+} // end namespace scene
+} // end namespace irr
