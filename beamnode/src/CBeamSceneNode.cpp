@@ -142,6 +142,7 @@ void CBeamSceneNode::deserializeAttributes(
 void CBeamSceneNode::setSize(f32 size)
 {
 	Size = size <= 0.f ? 1.f : size;
+	EndSize = Size;
 	updateBoundingBox();
 }
 
