@@ -10,7 +10,8 @@
 // side_by_side/<N>: every way in turn within each timed iteration, so that a
 // change in the machine's speed hits them all; its counters are the time per
 // beam of each (<drawing>_ns), their ratios (set/single, set/billboard,
-// set/particle, sorted/set) and the allocations per frame of each.
+// set/particle, sorted/set, looks/set: the set with every look on against
+// the default look) and the allocations per frame of each.
 // moving_set/<N>: the set standing still and the set with every beam moved
 // before each frame, in turn; the setBeam calls are not timed. Counters: the
 // time per beam of each (still_ns, moving_ns) and moving/still.
@@ -176,9 +177,9 @@ void BM_Frame(benchmark::State& state, EBeamDrawing drawing)
 std::vector<EBeamDrawing> drawingsAt(u32 count)
 {
 	if (count > MaxNodeCount)
-		return {EBeamDrawing::Set, EBeamDrawing::SortedSet};
-	return {EBeamDrawing::Set, EBeamDrawing::SortedSet, EBeamDrawing::Singles,
-	    EBeamDrawing::Billboards, EBeamDrawing::Particles};
+		return {EBeamDrawing::Set, EBeamDrawing::SortedSet, EBeamDrawing::LookedSet};
+	return {EBeamDrawing::Set, EBeamDrawing::SortedSet, EBeamDrawing::LookedSet,
+	    EBeamDrawing::Singles, EBeamDrawing::Billboards, EBeamDrawing::Particles};
 }
 
 void BM_SideBySide(benchmark::State& state)
@@ -227,9 +228,10 @@ void BM_SideBySide(benchmark::State& state)
 		state.counters[name + "_ns"] = perBeam(d);
 		state.counters[name + "_allocs"] = static_cast<double>(allocations[d]) / frames;
 	}
-	// drawings[0] is the set, [1] the sorted set.
+	// drawings[0] is the set, [1] the sorted set, [2] the set with every look.
 	state.counters["sorted/set"] = perBeam(1) / perBeam(0);
-	for (size_t d = 2; d < drawings.size(); ++d)
+	state.counters["looks/set"] = perBeam(2) / perBeam(0);
+	for (size_t d = 3; d < drawings.size(); ++d)
 		state.counters[std::string("set/") + beam_bench::drawingName(drawings[d])] =
 		    perBeam(0) / perBeam(d);
 }
@@ -309,7 +311,8 @@ int main(int argc, char** argv)
 		    (std::string("frame/") + entry.Name).c_str(), BM_Frame, entry.Drawing);
 		for (const u32 count : Counts)
 			if (count <= MaxNodeCount || entry.Drawing == EBeamDrawing::Set ||
-			    entry.Drawing == EBeamDrawing::SortedSet)
+			    entry.Drawing == EBeamDrawing::SortedSet ||
+			    entry.Drawing == EBeamDrawing::LookedSet)
 				b->Arg(count);
 	}
 	benchmark::internal::Benchmark* sideBySide =

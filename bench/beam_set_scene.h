@@ -35,6 +35,9 @@ enum class EBeamDrawing
 	Set,
 	//! The same set, drawing its beams back to front.
 	SortedSet,
+	//! The same set with every look on: tiled and scrolled texture, ends of
+	//! their own thickness and colour, no caps, thickness in pixels.
+	LookedSet,
 	//! One CBeamSceneNode per beam.
 	Singles,
 	//! One engine billboard per beam, at its middle, as wide as it is thick and as high as long.
@@ -50,8 +53,9 @@ struct SDrawingName
 };
 
 constexpr SDrawingName DrawingNames[] = {{EBeamDrawing::Set, "set"},
-    {EBeamDrawing::SortedSet, "sorted"}, {EBeamDrawing::Singles, "single"},
-    {EBeamDrawing::Billboards, "billboard"}, {EBeamDrawing::Particles, "particle"}};
+    {EBeamDrawing::SortedSet, "sorted"}, {EBeamDrawing::LookedSet, "looks"},
+    {EBeamDrawing::Singles, "single"}, {EBeamDrawing::Billboards, "billboard"},
+    {EBeamDrawing::Particles, "particle"}};
 
 inline const char* drawingName(EBeamDrawing drawing)
 {
@@ -76,7 +80,10 @@ inline bool findDrawing(const char* name, EBeamDrawing& drawing)
 //! Triangles the driver is given per beam for each way of drawing.
 inline u32 trianglesPerBeam(EBeamDrawing drawing)
 {
-	return drawing == EBeamDrawing::Billboards || drawing == EBeamDrawing::Particles ? 2 : 6;
+	return drawing == EBeamDrawing::Billboards || drawing == EBeamDrawing::Particles ||
+	               drawing == EBeamDrawing::LookedSet
+	           ? 2
+	           : 6;
 }
 
 // The field: beams 3 units long and 0.6 thick, 40 to 140 units in front of a
@@ -237,6 +244,24 @@ inline void addBeams(scene::ISceneManager* smgr, EBeamDrawing drawing,
 		for (const SBeamLine& line : lines)
 			set->addBeam(line.Start, line.End, line.Size, line.Colour);
 		set->setSortedBackToFront(drawing == EBeamDrawing::SortedSet);
+		setBeamMaterial(set, material);
+		set->drop();
+		break;
+	}
+	case EBeamDrawing::LookedSet:
+	{
+		// The field's beams as tracers: thick and bright at the start, thin
+		// and faded at the end, about as many pixels thick as the others.
+		auto* set = new scene::CBeamSetSceneNode(root, smgr);
+		set->reserve(static_cast<u32>(lines.size()));
+		for (const SBeamLine& line : lines)
+			set->addBeam(scene::SBeamPoint{line.Start, 3.f, line.Colour},
+			    scene::SBeamPoint{line.End, 1.f, video::SColor(0x20FFFFFF)});
+		set->setTextureMode(scene::EBTM_TILE);
+		set->setTextureLength(0.75f);
+		set->setTextureOffset(0.3f);
+		set->setCaps(false);
+		set->setSizeInPixels(true);
 		setBeamMaterial(set, material);
 		set->drop();
 		break;
