@@ -30,6 +30,14 @@ TEST_P(BeamAllocations, NoneWhileRendering)
 	auto* beam = beamtest::handToParent(new scene::CBeamSceneNode(smgr->getRootSceneNode(), smgr,
 	    -1, core::vector3df(-3, 1, 20), core::vector3df(4, -2, 30), 2.f));
 	beam->setDebugDataVisible(GetParam());
+	if (GetParam() != 0) // every look with the overlays
+	{
+		beam->setEndSize(0.5f);
+		beam->setColor(video::SColor(0xFFFF0000), video::SColor(0x200000FF));
+		beam->setTextureMode(scene::EBTM_TILE);
+		beam->setCaps(false);
+		beam->setSizeInPixels(true);
+	}
 	beam->updateAbsolutePosition();
 
 	// Counting works at all.
@@ -47,6 +55,7 @@ TEST_P(BeamAllocations, NoneWhileRendering)
 		beam->setPosition(core::vector3df(
 		    -3.f + static_cast<f32>(i) * 0.01f, 1.f, 20.f)); // new geometry each time
 		beam->updateAbsolutePosition();
+		beam->setTextureOffset(beam->getTextureOffset() + 0.01f);
 		beam->render();
 	}
 	const unsigned long during = beamAllocationCount() - before;
@@ -65,6 +74,8 @@ struct SetAllocationCase
 	bool Sorted;
 	//! A driver that takes 16-bit indices only: the set draws in batches.
 	bool ShortIndices;
+	//! Every look on, and the caps switched off and on again while drawing.
+	bool Looks = false;
 };
 
 void PrintTo(const SetAllocationCase& c, std::ostream* os)
@@ -115,6 +126,14 @@ TEST_P(BeamSetAllocations, NoneWhileRenderingOrReusingItsMemory)
 	}
 	set->setDebugDataVisible(c.DebugData);
 	set->setSortedBackToFront(c.Sorted);
+	if (c.Looks)
+	{
+		set->setTextureMode(scene::EBTM_TILE);
+		set->setSizeInPixels(true);
+		set->setBeam(1,
+		    scene::SBeamPoint{core::vector3df(0, 0, 30), 4.f, video::SColor(0xFFFF0000)},
+		    scene::SBeamPoint{core::vector3df(1, 1, 31), 1.f, video::SColor(0x200000FF)});
+	}
 	set->updateAbsolutePosition();
 
 	for (int i = 0; i < 10; ++i) // warm-up
@@ -132,6 +151,11 @@ TEST_P(BeamSetAllocations, NoneWhileRenderingOrReusingItsMemory)
 		set->removeBeam(static_cast<u32>(i) * 3);
 		set->addBeam(core::vector3df(0, 2, 40), core::vector3df(0, 3, 41), 1.f);
 		set->getBoundingBox();
+		if (c.Looks)
+		{
+			set->setCaps(i % 3 != 0);
+			set->setTextureOffset(set->getTextureOffset() + 0.01f);
+		}
 		if (shortDriver)
 			shortDriver->clear(); // keeps the memory of its record of calls
 		set->render();
@@ -151,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, BeamSetAllocations,
     ::testing::Values(SetAllocationCase{"InIndexOrder", 0u, false, false},
         SetAllocationCase{"BackToFrontWithOverlays", 9u, true, false},
         SetAllocationCase{"ShortIndicesBackToFront", 9u, true, true},
-        SetAllocationCase{"ShortIndicesInIndexOrder", 0u, false, true}),
+        SetAllocationCase{"ShortIndicesInIndexOrder", 0u, false, true},
+        SetAllocationCase{"EveryLookBackToFront", 9u, true, false, true},
+        SetAllocationCase{"EveryLookShortIndicesInIndexOrder", 0u, false, true, true}),
     [](const ::testing::TestParamInfo<SetAllocationCase>& info) { return info.param.Name; });
 
 class ChainAllocations : public ::testing::TestWithParam<u32>
