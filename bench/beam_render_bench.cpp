@@ -1,5 +1,6 @@
 // Time of one render() of the demo's beam beside the engine's own billboard
-// node, both on the null driver with the same camera, in one process.
+// node, both on the null driver with the same camera, in one process; and of
+// the same beam with every look on (BM_LookedBeamRender).
 // scripts/bench-render.sh runs it with repetitions in random interleaving
 // (--benchmark_enable_random_interleaving), so that a slow drift of the
 // machine's speed falls on both alike.
@@ -37,6 +38,11 @@ void BM_BeamRender(benchmark::State& state)
 	renderLoop(state, scene().Beam);
 }
 
+void BM_LookedBeamRender(benchmark::State& state)
+{
+	renderLoop(state, scene().LookedBeam);
+}
+
 void BM_BillboardRender(benchmark::State& state)
 {
 	renderLoop(state, scene().Billboard);
@@ -45,6 +51,7 @@ void BM_BillboardRender(benchmark::State& state)
 } // end anonymous namespace
 
 BENCHMARK(BM_BeamRender);
+BENCHMARK(BM_LookedBeamRender);
 BENCHMARK(BM_BillboardRender);
 
 int main(int argc, char** argv)

@@ -1,5 +1,6 @@
-// A null-driver device with the demo's beam and an engine billboard, both in
-// view of one camera, for timing their render() side by side.
+// A null-driver device with the demo's beam, the same beam with every look on
+// and an engine billboard, all in view of one camera, for timing their
+// render() side by side.
 #ifndef BEAM_BENCH_SCENE_H_INCLUDED
 #define BEAM_BENCH_SCENE_H_INCLUDED
 
@@ -12,12 +13,14 @@ namespace beam_bench
 
 using namespace irr;
 
-//! One device, one camera, the demo's beam and a billboard of the same size.
+//! One device, one camera, the demo's beam, the beam with every look and a
+//! billboard of the same size.
 struct BenchScene
 {
 	IrrlichtDevice* Device = nullptr;
 	scene::ISceneManager* Smgr = nullptr;
 	scene::ISceneNode* Beam = nullptr;
+	scene::ISceneNode* LookedBeam = nullptr;
 	scene::ISceneNode* Billboard = nullptr;
 
 	//! Builds the scene and draws it once so that every transform is current.
@@ -38,6 +41,19 @@ struct BenchScene
 		Beam = new scene::CBeamSceneNode(Smgr->getRootSceneNode(), Smgr, 666, start, end, 10.f);
 		Beam->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
 		Beam->drop();
+		// Tiled and scrolled, tapered and faded, without caps, in pixels.
+		auto* looked =
+		    new scene::CBeamSceneNode(Smgr->getRootSceneNode(), Smgr, 667, start, end, 12.f);
+		looked->setEndSize(3.f);
+		looked->setColor(video::SColor(0xFFFFFFFF), video::SColor(0x20FF0000));
+		looked->setTextureMode(scene::EBTM_TILE);
+		looked->setTextureLength(20.f);
+		looked->setTextureOffset(0.3f);
+		looked->setCaps(false);
+		looked->setSizeInPixels(true);
+		looked->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+		looked->drop();
+		LookedBeam = looked;
 		Billboard =
 		    Smgr->addBillboardSceneNode(nullptr, core::dimension2d<f32>(10.f, 10.f), middle);
 		Billboard->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
