@@ -33,6 +33,15 @@ constexpr u32 BeamIndexCount = 18;
 //! Number of triangles of one beam.
 constexpr u32 BeamTriangleCount = BeamIndexCount / 3;
 
+//! The body strip's first vertex: 4 and 5 at the start, 6 and 7 at the end.
+constexpr u32 StripFirstVertex = 4;
+
+//! The strip's indices come last in BeamIndices: a beam without caps draws
+//! these alone.
+constexpr u32 StripIndexCount = 6;
+constexpr u32 StripFirstIndex = BeamIndexCount - StripIndexCount;
+constexpr u32 StripTriangleCount = StripIndexCount / 3;
+
 //! The indices drawing one beam's twelve vertices as six clockwise triangles.
 constexpr u16 BeamIndices[BeamIndexCount] = {
     0, 2, 1, 0, 3, 2,    // start cap
@@ -158,13 +167,15 @@ sign). The caller sees to it that no sum can overflow. */
 void writeCapVertices(const SCameraFrame& frame, const core::vector3df& position, f32 halfSize,
     video::S3DVertex* cap);
 
-//! A straight beam: its ends in world coordinates and its thickness in world
-//! units (the side offset takes its sign).
+//! A straight beam: its ends in world coordinates and its thickness at each
+//! end in world units (the side offset takes its sign). The strip runs from
+//! one thickness to the other, and each cap takes its end's.
 struct SBeamEnds
 {
 	core::vector3df Start;
 	core::vector3df End;
-	f32 Size = 0.f;
+	f32 StartSize = 0.f;
+	f32 EndSize = 0.f;
 };
 
 //! Steps 2 to 5 for one beam: writes its twelve positions and normals.

@@ -7,6 +7,7 @@
 
 #include <irrlicht.h>
 
+#include "BeamGeometry.h"
 #include "BeamTypes.h"
 
 namespace irr
@@ -63,17 +64,13 @@ f32 getTextureU(const SBeamLook& look, f32 fraction, f32 distance);
 constexpr f32 StripMinusV = 0.f;
 constexpr f32 StripPlusV = 1.f;
 
-//! A beam's twelve vertices: start cap 0-3, body strip 4-7 (4, 5 at the
-//! start, 6, 7 at the end), end cap 8-11.
-constexpr u32 StripFirstVertex = 4;
-
 //! Colours a beam's vertices: the start cap and strip vertices 4 and 5 in
 //! the start's colour, 6, 7 and the end cap in the end's.
 inline void writeBeamColors(video::SColor start, video::SColor end, video::S3DVertex* vertices)
 {
 	for (u32 i = 0; i < StripFirstVertex + 2; ++i)
 		vertices[i].Color = start;
-	for (u32 i = StripFirstVertex + 2; i < 12; ++i)
+	for (u32 i = StripFirstVertex + 2; i < BeamVertexCount; ++i)
 		vertices[i].Color = end;
 }
 
@@ -108,13 +105,6 @@ void buildPixelScale(
 
 //! World units that one pixel covers across the view at a point.
 f32 getWorldPerPixel(const SPixelScale& scale, const core::vector3df& point);
-
-//! A thickness at a point in world units: size itself, or size pixels there.
-inline f32 getWorldSize(
-    const SBeamLook& look, const SPixelScale& scale, const core::vector3df& point, f32 size)
-{
-	return look.SizeInPixels ? size * getWorldPerPixel(scale, point) : size;
-}
 
 } // end namespace beam
 } // end namespace scene

@@ -337,10 +337,11 @@ bool writeVertices(const SCameraFrame& frame, const SEndInput& start, const SEnd
 bool writeStraightBeam(const SCameraFrame& frame, const SBeamEnds& beam,
     const core::vector3df& strip, video::S3DVertex* vertices)
 {
-	const f32 halfSize = beam.Size * 0.5f;
-	const f32 reach = std::fabs(halfSize); // as getStripOffset scales the strip
-	return writeVertices(
-	    frame, {beam.Start, halfSize, strip, reach}, {beam.End, halfSize, strip, reach}, vertices);
+	const f32 startHalf = beam.StartSize * 0.5f;
+	const f32 endHalf = beam.EndSize * 0.5f;
+	// Scaled as getStripOffset scales the strip.
+	return writeVertices(frame, {beam.Start, startHalf, strip, std::fabs(startHalf)},
+	    {beam.End, endHalf, strip, std::fabs(endHalf)}, vertices);
 }
 
 // ---------------------------------------------------------------------------

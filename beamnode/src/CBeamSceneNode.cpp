@@ -12,10 +12,6 @@ namespace scene
 namespace
 {
 
-//! The caps' indices come first in the list, the strip's two triangles last.
-constexpr u32 StripTriangleCount = 2;
-constexpr u32 CapIndexCount = 3 * (beam::BeamTriangleCount - StripTriangleCount);
-
 } // end anonymous namespace
 
 CBeamSceneNode::CBeamSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id,
@@ -56,20 +52,30 @@ void CBeamSceneNode::render()
 	beam::SBeamEnds ends;
 	ends.Start = getAbsolutePosition();
 	AbsoluteTransformation.transformVect(ends.End, EndPosition);
-	ends.Size = Size;
+	ends.StartSize = Size;
+	ends.EndSize = EndSize;
+	if (Look.SizeInPixels)
+	{
+		beam::SPixelScale scale;
+		beam::buildPixelScale(*camera, driver->getViewPort(), scale);
+		ends.StartSize *= beam::getWorldPerPixel(scale, ends.Start);
+		ends.EndSize *= beam::getWorldPerPixel(scale, ends.End);
+	}
 	beam::SBeamView view;
 	if (!beam::buildBeamView(*camera, driver->getViewPort(), view) ||
 	    !beam::buildBeam(view, ends, Vertices))
 		return;
+	// The middle column's u never changes; the others' follow the offset and,
+	// when tiled, the beam's length in the world.
 	if (Look.TextureMode != EBTM_MIDDLE_COLUMN)
-		writeStripTexture((end - getAbsolutePosition()).getLength());
+		writeStripTexture((ends.End - ends.Start).getLength());
 
 	if (DebugDataVisible & EDS_BBOX)
 		beam::drawBoundingBox(driver, AbsoluteTransformation, Box);
 
 	// Without caps only the strip's two triangles, the last of the list.
-	const u16* indices = Look.Caps ? beam::BeamIndices : beam::BeamIndices + CapIndexCount;
-	const u32 triangles = Look.Caps ? beam::BeamTriangleCount : StripTriangleCount;
+	const u16* indices = Look.Caps ? beam::BeamIndices : beam::BeamIndices + beam::StripFirstIndex;
+	const u32 triangles = Look.Caps ? beam::BeamTriangleCount : beam::StripTriangleCount;
 	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
 	driver->setMaterial(Material);
 	driver->drawIndexedTriangleList(Vertices, beam::BeamVertexCount, indices, triangles);

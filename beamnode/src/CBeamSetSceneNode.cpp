@@ -22,9 +22,6 @@ namespace
 
 using beam::BeamIndexCount;
 using beam::BeamTriangleCount;
-//! Without caps a beam draws the strip's two triangles, the last six indices.
-constexpr u32 StripIndexCount = 6;
-constexpr u32 CapIndexCount = BeamIndexCount - StripIndexCount;
 
 //! Beams that 16-bit indices reach: 65,536 vertices hold 5,461 beams of twelve.
 constexpr u32 ShortBatchBeams = 65536 / beam::BeamVertexCount;
@@ -172,7 +169,7 @@ struct SIndexPattern
 SIndexPattern getIndexPattern(bool caps)
 {
 	return caps ? SIndexPattern{beam::BeamIndices, BeamIndexCount}
-	            : SIndexPattern{beam::BeamIndices + CapIndexCount, StripIndexCount};
+	            : SIndexPattern{beam::BeamIndices + beam::StripFirstIndex, beam::StripIndexCount};
 }
 
 //! Writes the indices of beams from first to as many as indices has room for
@@ -296,7 +293,13 @@ void CBeamSetSceneNode::render()
 			m.transformVect(e.Start, b.Start.Position);
 			m.rotateVect(e.End, b.End.Position - b.Start.Position);
 			e.End += e.Start;
-			e.Size = beam::getWorldSize(Look, pixelScale, e.Start, b.Start.Size);
+			e.StartSize = b.Start.Size;
+			e.EndSize = b.End.Size;
+			if (Look.SizeInPixels)
+			{
+				e.StartSize *= beam::getWorldPerPixel(pixelScale, e.Start);
+				e.EndSize *= beam::getWorldPerPixel(pixelScale, e.End);
+			}
 		}
 		video::S3DVertex* vertices = Vertices.data() + beam::BeamVertexCount * first;
 		beam::buildBeamList(view, ends, chunk, vertices, built);

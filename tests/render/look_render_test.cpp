@@ -132,6 +132,18 @@ f32 widthAt(const SImage& image, const SLookScene& s, f32 t, f32 reach)
 	return static_cast<f32>(drawn) * 0.25f;
 }
 
+//! The brightest pixel across the beam at t, out to reach each way.
+const u8* brightestAt(const SImage& image, const SLookScene& s, f32 t, f32 reach)
+{
+	const core::vector2df centre = along(s, t);
+	const core::vector2df across = acrossAt(s, t);
+	core::vector2df best = centre;
+	for (f32 k = -reach; k <= reach; k += 0.5f)
+		if (weightOf(image, centre + across * k) > weightOf(image, best))
+			best = centre + across * k;
+	return image.at(static_cast<u32>(best.X), static_cast<u32>(best.Y));
+}
+
 class LookRender : public ::testing::Test
 {
 };
@@ -182,14 +194,12 @@ TEST_F(LookRender, TaperedBeamNarrowsAndFadesTowardsItsEnd)
 	const f32 nearStart = widthAt(frame, TaperedFaded, 0.3f, 60.f);
 	const f32 nearEnd = widthAt(frame, TaperedFaded, 0.7f, 60.f);
 	EXPECT_GT(nearStart, nearEnd * 1.5f) << "start " << nearStart << ", end " << nearEnd;
-	// White at the start, red and fainter towards the end.
-	const core::vector2df s = along(TaperedFaded, 0.3f);
-	const core::vector2df e = along(TaperedFaded, 0.8f);
-	const u8* a = frame.at(static_cast<u32>(s.X), static_cast<u32>(s.Y));
-	const u8* b = frame.at(static_cast<u32>(e.X), static_cast<u32>(e.Y));
-	EXPECT_GT(a[1], b[1] + 40) << "green fades";
-	EXPECT_GT(b[0], b[2]) << "red outweighs blue near the end";
-	EXPECT_GT(weightOf(frame, s), weightOf(frame, e));
+	// The core white at the start, red towards the end: green fades, red stays.
+	const u8* a = brightestAt(frame, TaperedFaded, 0.2f, 30.f);
+	const u8* b = brightestAt(frame, TaperedFaded, 0.85f, 30.f);
+	EXPECT_GT(a[1], 200);
+	EXPECT_GT(b[0], b[1] + 60) << "red " << +b[0] << ", green " << +b[1];
+	EXPECT_GT(a[1], b[1] + 100) << "green fades";
 }
 
 TEST_F(LookRender, WithoutCapsNothingLiesBeyondTheEnds)

@@ -367,8 +367,13 @@ TEST(BeamGroups, ManyAtOnceAsEachOnItsOwn)
 		// In view, across the frustum and behind the camera; one too large to draw.
 		std::vector<scene::beam::SBeamEnds> beams;
 		for (u32 i = 0; i < count; ++i)
-			beams.push_back({point(), i % 3 ? point() : vector3df(0, 0, 40), thickness(random)});
-		beams[count / 2] = {vector3df(3e38f, 0, 100), vector3df(3e38f, 5, 100), 2e38f};
+		{
+			const f32 size = thickness(random);
+			// Every other beam tapers.
+			beams.push_back({point(), i % 3 ? point() : vector3df(0, 0, 40), size,
+			    i % 2 ? size : thickness(random)});
+		}
+		beams[count / 2] = {vector3df(3e38f, 0, 100), vector3df(3e38f, 5, 100), 2e38f, 2e38f};
 
 		std::vector<video::S3DVertex> together(scene::beam::BeamVertexCount * count);
 		std::unique_ptr<bool[]> built(new bool[count]());
@@ -438,12 +443,13 @@ TEST(BeamVertices, AreThePlainSumsOfTheirEndsAndOffsets)
 		{
 			SCOPED_TRACE("view " + std::to_string(view) + ", beam " + std::to_string(i));
 			// In view, across the frustum and behind the camera; thin, thick,
-			// of thickness 0 and of negative thickness.
+			// of thickness 0 and of negative thickness; every third tapered.
 			const vector3df p = i % 4 ? point() : eye + beamView.Frame.View * 30.f;
 			const vector3df e = point();
 			const f32 size = i % 5 ? thickness(random) : 0.f;
+			const f32 endSize = i % 3 ? size : thickness(random);
 			video::S3DVertex vertices[scene::beam::BeamVertexCount];
-			if (!scene::beam::buildBeam(beamView, {p, e, size}, vertices))
+			if (!scene::beam::buildBeam(beamView, {p, e, size, endSize}, vertices))
 				continue; // a direction that cannot be turned: its own tests
 
 			vector3df a = p;
@@ -454,10 +460,15 @@ TEST(BeamVertices, AreThePlainSumsOfTheirEndsAndOffsets)
 			const f32 reach = std::fabs(half);
 			const vector3df s = beamView.Frame.Side * half;
 			const vector3df t = beamView.Frame.Down * reach;
-			const vector3df r = scene::beam::getStripDirection(beamView.Frame, d) * reach;
+			const vector3df strip = scene::beam::getStripDirection(beamView.Frame, d);
+			const vector3df r = strip * reach;
+			const f32 endHalf = endSize * 0.5f;
+			const vector3df es = beamView.Frame.Side * endHalf;
+			const vector3df et = beamView.Frame.Down * std::fabs(endHalf);
+			const vector3df er = strip * std::fabs(endHalf);
 			const vector3df expected[scene::beam::BeamVertexCount] = {p + s + t, p + s - t,
-			    p - s - t, p - s + t, p - r, p + r, e - r, e + r, e + s + t, e + s - t, e - s - t,
-			    e - s + t};
+			    p - s - t, p - s + t, p - r, p + r, e - er, e + er, e + es + et, e + es - et,
+			    e - es - et, e - es + et};
 			for (u32 k = 0; k < scene::beam::BeamVertexCount; ++k)
 			{
 				EXPECT_TRUE(sameBits(vertices[k].Pos, expected[k]))

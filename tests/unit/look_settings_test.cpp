@@ -205,12 +205,12 @@ TEST_F(LookSettings, ColorsReachTheirEndsVertices)
 	beam->setColor(Red, FadedBlue);
 	EXPECT_EQ(beam->getStartColor(), Red);
 	EXPECT_EQ(beam->getEndColor(), FadedBlue);
-	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+	for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 		EXPECT_EQ(beam->getVertices()[i].Color, i < 6 ? Red : FadedBlue) << "vertex " << i;
 
 	beam->setColor(Red);
 	EXPECT_EQ(beam->getEndColor(), Red);
-	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+	for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 		EXPECT_EQ(beam->getVertices()[i].Color, Red) << "vertex " << i;
 }
 
@@ -254,7 +254,7 @@ TEST_F(LookSettings, NodeAttributesWithoutTheNewKeysGiveTodaysBeam)
 	EXPECT_EQ(read->getEndSize(), 4.f);
 	EXPECT_EQ(read->getStartColor(), White);
 	EXPECT_EQ(read->getEndColor(), White);
-	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+	for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 	{
 		EXPECT_EQ(read->getVertices()[i].Color, White) << "vertex " << i;
 		EXPECT_EQ(read->getVertices()[i].TCoords.X, scene::beam::BeamTexCoords[i][0])
@@ -373,7 +373,7 @@ TEST_F(LookSettings, SetBeamsWithEndsThatDiffer)
 	// The older getters give the start's.
 	EXPECT_EQ(set->getBeamSize(0), 4.f);
 	EXPECT_EQ(set->getBeamColor(0), Red);
-	for (u32 i = 0; i < scene::BEAM_VERTEX_COUNT; ++i)
+	for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
 		EXPECT_EQ(set->getVertices()[i].Color, i < 6 ? Red : FadedBlue) << "vertex " << i;
 
 	set->setBeam(0, end, start);
