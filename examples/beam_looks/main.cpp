@@ -2,7 +2,7 @@
 // 640 x 480 window: today's beam, a stretched texture, a tiled texture that
 // scrolls, a beam that tapers and fades, beams joined end to end without
 // caps, a beam two pixels wide at every depth, and a beam set of tapered
-// tracers. The camera stands still; the textures scroll. The caption shows
+// tracers in flight. The camera stands still; the textures scroll. The caption shows
 // the driver and the frame rate. Close the window to end it.
 #include <irrlicht.h>
 
@@ -32,6 +32,10 @@ constexpr f32 Right = 88.f;
 constexpr f32 Thickness = 9.f;
 //! Repeats of the texture a second along the scrolling rows.
 constexpr f32 ScrollSpeed = 1.5f;
+//! The tracers' flight: units a second, and where they wrap around.
+constexpr f32 TracerSpeed = 40.f;
+constexpr f32 TracerLength = 22.f;
+constexpr u32 TracerCount = 5;
 
 //! A laser's texture, made here so that the example needs no file: a pulse
 //! along u, brightest in the middle column, and a glow across v that fades to
@@ -54,7 +58,7 @@ video::ITexture* makeLaserTexture(video::IVideoDriver* driver)
 			const auto channel = [](f32 v)
 			{ return static_cast<u32>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
 			image->setPixel(x, y,
-			    video::SColor(channel(glow * (0.35f + 0.65f * along)), channel(0.3f + 0.7f * core),
+			    video::SColor(channel(glow * along), channel(0.3f + 0.7f * core),
 			        channel(0.6f + 0.4f * core), 255));
 		}
 	video::ITexture* texture = driver->addTexture("laser", image);
@@ -89,12 +93,43 @@ scene::CBeamSceneNode* addBeam(scene::ISceneManager* smgr, video::ITexture* text
 	return beam;
 }
 
+//! Blends a node by its texture's alpha times its vertices' alpha, so that an
+//! end's colour can fade it: the engine's EMT_TRANSPARENT_ALPHA_CHANNEL takes
+//! the texture's alpha alone.
+void fadeWithVertexAlpha(scene::ISceneNode* node)
+{
+	video::SMaterial& material = node->getMaterial(0);
+	material.MaterialType = video::EMT_ONETEXTURE_BLEND;
+	material.MaterialTypeParam =
+	    video::pack_textureBlendFunc(video::EBF_SRC_ALPHA, video::EBF_ONE_MINUS_SRC_ALPHA,
+	        video::EMFN_MODULATE_1X, video::EAS_TEXTURE | video::EAS_VERTEX_COLOR);
+}
+
 //! The rows' beams, and those that scroll.
 struct SLooks
 {
 	scene::CBeamSceneNode* Tiled = nullptr;
 	scene::CBeamSceneNode* Joined[2] = {};
 	scene::CBeamSetSceneNode* Tracers = nullptr;
+	f32 TracerY = 0.f;
+	f32 TracerFlight = 0.f;
+
+	//! Moves the tracers on: thin, faded tails behind bright heads.
+	void flyTracers(f32 seconds)
+	{
+		TracerFlight = std::fmod(TracerFlight + TracerSpeed * seconds, Right - Left);
+		for (u32 i = 0; i < TracerCount; ++i)
+		{
+			const f32 span = Right - Left - TracerLength;
+			const f32 x =
+			    Left + std::fmod(TracerFlight + span * static_cast<f32>(i) / TracerCount, span);
+			const f32 y = TracerY + (i % 2 == 0 ? 3.f : -3.f);
+			Tracers->setBeam(i,
+			    scene::SBeamPoint{core::vector3df(x, y, 0.f), 2.5f, video::SColor(0x00FF6020)},
+			    scene::SBeamPoint{
+			        core::vector3df(x + TracerLength, y, 0.f), 6.f, video::SColor(0xFFFFF0C0)});
+		}
+	}
 };
 
 SLooks buildLooks(scene::ISceneManager* smgr, gui::IGUIEnvironment* gui, video::ITexture* texture)
@@ -118,11 +153,11 @@ SLooks buildLooks(scene::ISceneManager* smgr, gui::IGUIEnvironment* gui, video::
 	looks.Tiled->setTextureLength(20.f);
 
 	addLabel(gui, ++row, L"tapered and faded");
-	scene::CBeamSceneNode* tracer =
-	    addBeam(smgr, texture, left + up * rowY(row), right + up * rowY(row), Thickness * 1.3f);
-	tracer->setEndSize(1.f);
-	tracer->setColor(video::SColor(0xFFFFE080), video::SColor(0x00FF4020));
-	tracer->setTextureMode(scene::EBTM_STRETCH);
+	scene::CBeamSceneNode* tapered =
+	    addBeam(smgr, texture, left + up * rowY(row), right + up * rowY(row), Thickness * 1.4f);
+	tapered->setEndSize(4.f);
+	tapered->setColor(video::SColor(0xFFFFF0C0), video::SColor(0x00FF3010));
+	fadeWithVertexAlpha(tapered);
 
 	addLabel(gui, ++row, L"joined, no caps");
 	const core::vector3df bend(25.f, rowY(row) - 6.f, 0.f);
@@ -146,16 +181,11 @@ SLooks buildLooks(scene::ISceneManager* smgr, gui::IGUIEnvironment* gui, video::
 	looks.Tracers = new scene::CBeamSetSceneNode(smgr->getRootSceneNode(), smgr);
 	looks.Tracers->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
 	looks.Tracers->setMaterialTexture(0, texture);
-	looks.Tracers->setTextureMode(scene::EBTM_STRETCH);
-	looks.Tracers->setCaps(false);
-	for (u32 i = 0; i < 6; ++i)
-	{
-		const f32 x = Left + 20.f * static_cast<f32>(i);
-		const f32 y = rowY(row) + (i % 2 == 0 ? 3.f : -3.f);
-		looks.Tracers->addBeam(
-		    scene::SBeamPoint{core::vector3df(x, y, 0.f), 0.5f, video::SColor(0x00FF6040)},
-		    scene::SBeamPoint{core::vector3df(x + 16.f, y, 0.f), 5.f, video::SColor(0xFFFFF0A0)});
-	}
+	fadeWithVertexAlpha(looks.Tracers);
+	for (u32 i = 0; i < TracerCount; ++i)
+		looks.Tracers->addBeam(scene::SBeamPoint{}, scene::SBeamPoint{});
+	looks.TracerY = rowY(row);
+	looks.flyTracers(0.f);
 	looks.Tracers->drop();
 	return looks;
 }
@@ -204,7 +234,7 @@ int main()
 		looks.Tiled->setTextureOffset(looks.Tiled->getTextureOffset() + step);
 		for (scene::CBeamSceneNode* joined : looks.Joined)
 			joined->setTextureOffset(joined->getTextureOffset() + step);
-		looks.Tracers->setTextureOffset(looks.Tracers->getTextureOffset() + step);
+		looks.flyTracers(seconds);
 
 		driver->beginScene(true, true, video::SColor(ClearColor));
 		smgr->drawAll();

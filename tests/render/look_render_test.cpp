@@ -44,8 +44,11 @@ struct SLookScene
 	f32 TextureOffset;
 	bool Caps;
 	bool Pixels;
-	//! Drawn with the beam texture, alpha blended; otherwise solid, untextured.
+	//! With the beam texture, alpha blended; otherwise solid, untextured.
 	bool Textured;
+	//! Blended by the texture's alpha times the vertices' (EMT_ONETEXTURE_BLEND),
+	//! rather than the texture's alone (EMT_TRANSPARENT_ALPHA_CHANNEL).
+	bool FadesWithVertexAlpha = false;
 };
 
 void PrintTo(const SLookScene& scene, std::ostream* out)
@@ -60,9 +63,11 @@ const SLookScene Stretched = {"stretched", core::vector3df(-6, 1, 20), core::vec
 //! Repeats every 3 units from x = -6, a quarter of a repeat on.
 const SLookScene TiledScrolled = {"tiled-scrolled", core::vector3df(-6, 1, 20),
     core::vector3df(6, 1, 20), 6, 6, White, White, scene::EBTM_TILE, 3, 0.25f, true, false, true};
+//! Its vertices' alpha fades it: the engine's alpha-channel material takes
+//! its alpha from the texture alone.
 const SLookScene TaperedFaded = {"tapered-faded", core::vector3df(-7, -2, 20),
-    core::vector3df(7, 2, 20), 7, 1.5f, White, video::SColor(0x40FF2000), scene::EBTM_MIDDLE_COLUMN,
-    1, 0, true, false, true};
+    core::vector3df(7, 2, 20), 7, 1.5f, White, video::SColor(0x20FF2000), scene::EBTM_MIDDLE_COLUMN,
+    1, 0, true, false, true, true};
 const SLookScene Capless = {"capless", core::vector3df(-5, -5, 20), core::vector3df(5, 5, 20), 6, 6,
     White, White, scene::EBTM_MIDDLE_COLUMN, 1, 0, false, false, true};
 //! Three pixels wide from near to far.
@@ -89,6 +94,14 @@ SImage draw(const SLookScene& s)
 	{
 		beam->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
 		beam->setMaterialTexture(0, Window->texture());
+	}
+	if (s.FadesWithVertexAlpha)
+	{
+		video::SMaterial& material = beam->getMaterial(0);
+		material.MaterialType = video::EMT_ONETEXTURE_BLEND;
+		material.MaterialTypeParam =
+		    video::pack_textureBlendFunc(video::EBF_SRC_ALPHA, video::EBF_ONE_MINUS_SRC_ALPHA,
+		        video::EMFN_MODULATE_1X, video::EAS_TEXTURE | video::EAS_VERTEX_COLOR);
 	}
 	beam->drop(); // the root holds it
 	return Window->drawFrame();
@@ -194,12 +207,15 @@ TEST_F(LookRender, TaperedBeamNarrowsAndFadesTowardsItsEnd)
 	const f32 nearStart = widthAt(frame, TaperedFaded, 0.3f, 60.f);
 	const f32 nearEnd = widthAt(frame, TaperedFaded, 0.7f, 60.f);
 	EXPECT_GT(nearStart, nearEnd * 1.5f) << "start " << nearStart << ", end " << nearEnd;
-	// The core white at the start, red towards the end: green fades, red stays.
-	const u8* a = brightestAt(frame, TaperedFaded, 0.2f, 30.f);
-	const u8* b = brightestAt(frame, TaperedFaded, 0.85f, 30.f);
-	EXPECT_GT(a[1], 200);
-	EXPECT_GT(b[0], b[1] + 60) << "red " << +b[0] << ", green " << +b[1];
-	EXPECT_GT(a[1], b[1] + 100) << "green fades";
+	// The brightest pixel across the beam: near the start the texture's white
+	// core, towards the end red and so faded that the clear colour's blue
+	// shows through.
+	const u8* a = brightestAt(frame, TaperedFaded, 0.15f, 40.f);
+	const u8* b = brightestAt(frame, TaperedFaded, 0.9f, 40.f);
+	EXPECT_GT(a[1], 180);
+	EXPECT_GT(b[0], b[1] + 20) << "red " << +b[0] << ", green " << +b[1];
+	EXPECT_GT(b[2], 50) << "the clear colour's blue shows through";
+	EXPECT_LT(b[0], 120) << "faded";
 }
 
 TEST_F(LookRender, WithoutCapsNothingLiesBeyondTheEnds)
