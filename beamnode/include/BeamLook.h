@@ -58,7 +58,19 @@ SBeamLook readLookAttributes(io::IAttributes& in);
 //! The strip's texture u at a point of a beam or chain.
 /** fraction is the point's place from the first point (0) to the last (1),
 distance its distance from the first point in world units along the beam. */
-f32 getTextureU(const SBeamLook& look, f32 fraction, f32 distance);
+inline f32 getTextureU(const SBeamLook& look, f32 fraction, f32 distance)
+{
+	switch (look.TextureMode)
+	{
+	case EBTM_STRETCH:
+		return look.TextureOffset + fraction;
+	case EBTM_TILE:
+		return look.TextureOffset + distance / look.TextureLength;
+	case EBTM_MIDDLE_COLUMN:
+		break;
+	}
+	return 0.5f;
+}
 
 //! The strip's v on its two sides: 0 on the side p - R, 1 on the side p + R.
 constexpr f32 StripMinusV = 0.f;
@@ -104,7 +116,12 @@ void buildPixelScale(
     const ICameraSceneNode& camera, const core::rect<s32>& viewport, SPixelScale& scale);
 
 //! World units that one pixel covers across the view at a point.
-f32 getWorldPerPixel(const SPixelScale& scale, const core::vector3df& point);
+inline f32 getWorldPerPixel(const SPixelScale& scale, const core::vector3df& point)
+{
+	const f32 w = scale.W[0] * point.X + scale.W[1] * point.Y + scale.W[2] * point.Z + scale.W[3];
+	// Not std::max: a w that is not a number stays one, and the beam is not drawn.
+	return (w < scale.NearW ? scale.NearW : w) * scale.PerW;
+}
 
 } // end namespace beam
 } // end namespace scene

@@ -196,6 +196,9 @@ private:
 	void writeBeamColor(u32 index);
 	//! Writes every beam's strip u from the middle column.
 	void writeMiddleColumn();
+	//! Writes the strip's u of count beams with the given ends in the world.
+	void writeStripTextures(
+	    const beam::SBeamEnds* ends, u32 count, video::S3DVertex* vertices) const;
 	void writeIndexOrder();
 	void sortBeams(u32 first, u32 count);
 	void drawLong(video::IVideoDriver* driver, const video::SMaterial& material) const;

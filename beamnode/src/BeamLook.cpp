@@ -89,20 +89,6 @@ SBeamLook readLookAttributes(io::IAttributes& in)
 	return look;
 }
 
-f32 getTextureU(const SBeamLook& look, f32 fraction, f32 distance)
-{
-	switch (look.TextureMode)
-	{
-	case EBTM_STRETCH:
-		return look.TextureOffset + fraction;
-	case EBTM_TILE:
-		return look.TextureOffset + distance / look.TextureLength;
-	case EBTM_MIDDLE_COLUMN:
-		break;
-	}
-	return 0.5f;
-}
-
 void buildPixelScale(
     const ICameraSceneNode& camera, const core::rect<s32>& viewport, SPixelScale& scale)
 {
@@ -122,13 +108,6 @@ void buildPixelScale(
 	const s32 height = viewport.getHeight();
 	const f32 perW = 2.f / (std::fabs(p[5]) * static_cast<f32>(height));
 	scale.PerW = height > 0 && std::isfinite(perW) ? perW : 0.f;
-}
-
-f32 getWorldPerPixel(const SPixelScale& scale, const core::vector3df& point)
-{
-	const f32 w = scale.W[0] * point.X + scale.W[1] * point.Y + scale.W[2] * point.Z + scale.W[3];
-	// Not std::max: a w that is not a number stays one, and the beam is not drawn.
-	return (w < scale.NearW ? scale.NearW : w) * scale.PerW;
 }
 
 } // end namespace beam

@@ -273,6 +273,8 @@ void CBeamSetSceneNode::render()
 	beam::SPixelScale pixelScale;
 	if (Look.SizeInPixels)
 		beam::buildPixelScale(*camera, driver->getViewPort(), pixelScale);
+	// The middle column's u never changes; the other modes' follow the offset
+	// and, tiled, each beam's length in the world.
 	const bool stripTextureMoves = Look.TextureMode != EBTM_MIDDLE_COLUMN;
 
 	// Each beam's ends as a beam node with the set's transformation would
@@ -303,12 +305,10 @@ void CBeamSetSceneNode::render()
 		}
 		video::S3DVertex* vertices = Vertices.data() + beam::BeamVertexCount * first;
 		beam::buildBeamList(view, ends, chunk, vertices, built);
+		if (stripTextureMoves)
+			writeStripTextures(ends, chunk, vertices);
 		for (u32 k = 0; k < chunk; ++k, vertices += beam::BeamVertexCount)
 		{
-			if (built[k] && stripTextureMoves)
-				beam::writeStripTexture(beam::getTextureU(Look, 0.f, 0.f),
-				    beam::getTextureU(Look, 1.f, (ends[k].End - ends[k].Start).getLength()),
-				    vertices);
 			if (!built[k])
 				for (u32 j = 0; j < beam::BeamVertexCount; ++j)
 				{
@@ -839,6 +839,16 @@ void CBeamSetSceneNode::writeBeamColor(u32 index)
 {
 	beam::writeBeamColors(Beams[index].Start.Color, Beams[index].End.Color,
 	    Vertices.data() + index * beam::BeamVertexCount);
+}
+
+void CBeamSetSceneNode::writeStripTextures(
+    const beam::SBeamEnds* ends, u32 count, video::S3DVertex* vertices) const
+{
+	const f32 startU = beam::getTextureU(Look, 0.f, 0.f);
+	for (u32 k = 0; k < count; ++k)
+		beam::writeStripTexture(startU,
+		    beam::getTextureU(Look, 1.f, (ends[k].End - ends[k].Start).getLength()),
+		    vertices + beam::BeamVertexCount * k);
 }
 
 void CBeamSetSceneNode::writeMiddleColumn()
