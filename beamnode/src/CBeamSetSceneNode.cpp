@@ -21,7 +21,6 @@ namespace
 {
 
 using beam::BeamIndexCount;
-using beam::BeamTriangleCount;
 
 //! Beams that 16-bit indices reach: 65,536 vertices hold 5,461 beams of twelve.
 constexpr u32 ShortBatchBeams = 65536 / beam::BeamVertexCount;

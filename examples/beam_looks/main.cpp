@@ -90,7 +90,7 @@ scene::CBeamSceneNode* addBeam(scene::ISceneManager* smgr, video::ITexture* text
 		beam->setMaterialTexture(0, texture);
 	}
 	beam->drop();
-	return beam;
+	return beam; // NOLINT(clang-analyzer-cplusplus.NewDelete): the root holds it
 }
 
 //! Blends a node by its texture's alpha times its vertices' alpha, so that an

@@ -139,9 +139,10 @@ f32 widthAt(const SImage& image, const SLookScene& s, f32 t, f32 reach)
 {
 	const core::vector2df centre = along(s, t);
 	const core::vector2df across = acrossAt(s, t);
+	const s32 steps = static_cast<s32>(reach * 4.f);
 	u32 drawn = 0;
-	for (f32 k = -reach; k <= reach; k += 0.25f)
-		drawn += weightOf(image, centre + across * k) > 0 ? 1 : 0;
+	for (s32 k = -steps; k <= steps; ++k)
+		drawn += weightOf(image, centre + across * (static_cast<f32>(k) * 0.25f)) > 0 ? 1 : 0;
 	return static_cast<f32>(drawn) * 0.25f;
 }
 
@@ -150,10 +151,14 @@ const u8* brightestAt(const SImage& image, const SLookScene& s, f32 t, f32 reach
 {
 	const core::vector2df centre = along(s, t);
 	const core::vector2df across = acrossAt(s, t);
+	const s32 steps = static_cast<s32>(reach * 2.f);
 	core::vector2df best = centre;
-	for (f32 k = -reach; k <= reach; k += 0.5f)
-		if (weightOf(image, centre + across * k) > weightOf(image, best))
-			best = centre + across * k;
+	for (s32 k = -steps; k <= steps; ++k)
+	{
+		const core::vector2df at = centre + across * (static_cast<f32>(k) * 0.5f);
+		if (weightOf(image, at) > weightOf(image, best))
+			best = at;
+	}
 	return image.at(static_cast<u32>(best.X), static_cast<u32>(best.Y));
 }
 
@@ -235,10 +240,11 @@ TEST_F(LookRender, WithoutCapsNothingLiesBeyondTheEnds)
 		out.normalize();
 		if (t == 0.f)
 			out = -out;
-		for (f32 k = 3.f; k < 20.f; k += 1.f)
+		for (s32 k = 3; k < 20; ++k)
 		{
-			beyond += weightOf(frame, end + out * k) > 0 ? 1 : 0;
-			cappedBeyond += weightOf(cappedFrame, end + out * k) > 0 ? 1 : 0;
+			const core::vector2df at = end + out * static_cast<f32>(k);
+			beyond += weightOf(frame, at) > 0 ? 1 : 0;
+			cappedBeyond += weightOf(cappedFrame, at) > 0 ? 1 : 0;
 		}
 	}
 	EXPECT_EQ(beyond, 0u);

@@ -283,7 +283,10 @@ TEST(LookSetCaps, TurningCapsOffAndOnRewritesTheIndicesSortedOrNot)
 	auto* set = beamtest::handToParent(
 	    new scene::CBeamSetSceneNode(scene.Smgr->getRootSceneNode(), scene.Smgr));
 	for (u32 i = 0; i < 5; ++i)
-		set->addBeam(vector3df(0, 0, 10.f + i), vector3df(1, 0, 10.f + i), 1.f);
+	{
+		const f32 z = 10.f + static_cast<f32>(i);
+		set->addBeam(vector3df(0, 0, z), vector3df(1, 0, z), 1.f);
+	}
 	for (const bool sorted : {false, true})
 		for (const bool caps : {false, true, false})
 		{
