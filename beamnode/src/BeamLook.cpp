@@ -1,5 +1,7 @@
 #include "BeamLook.h"
 
+#include "BeamText.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -67,8 +69,9 @@ bool readTextureMode(const c8* name, E_BEAM_TEXTURE_MODE& mode)
 void writeLookAttributes(io::IAttributes& out, const SBeamLook& look)
 {
 	out.addEnum(TextureModeAttribute, look.TextureMode, TextureModeNames);
-	out.addFloat(TextureLengthAttribute, look.TextureLength);
-	out.addFloat(TextureOffsetAttribute, look.TextureOffset);
+	// Exactly, as the chain writes them: the engine's floats keep six decimals.
+	addExactFloat(&out, TextureLengthAttribute, look.TextureLength);
+	addExactFloat(&out, TextureOffsetAttribute, look.TextureOffset);
 	out.addBool(CapsAttribute, look.Caps);
 	out.addBool(SizeInPixelsAttribute, look.SizeInPixels);
 }
@@ -78,10 +81,11 @@ SBeamLook readLookAttributes(io::IAttributes& in)
 	SBeamLook look;
 	if (in.existsAttribute(TextureModeAttribute))
 		readTextureMode(in.getAttributeAsString(TextureModeAttribute).c_str(), look.TextureMode);
-	if (in.existsAttribute(TextureLengthAttribute))
-		look.setTextureLength(in.getAttributeAsFloat(TextureLengthAttribute));
-	if (in.existsAttribute(TextureOffsetAttribute))
-		look.setTextureOffset(in.getAttributeAsFloat(TextureOffsetAttribute));
+	f32 number = 0.f;
+	if (readExactFloat(&in, TextureLengthAttribute, number))
+		look.setTextureLength(number);
+	if (readExactFloat(&in, TextureOffsetAttribute, number))
+		look.setTextureOffset(number);
 	if (in.existsAttribute(CapsAttribute))
 		look.Caps = in.getAttributeAsBool(CapsAttribute);
 	if (in.existsAttribute(SizeInPixelsAttribute))

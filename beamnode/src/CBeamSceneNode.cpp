@@ -3,6 +3,7 @@
 #include "BeamDebugDrawing.h"
 #include "BeamGeometry.h"
 #include "BeamLook.h"
+#include "BeamText.h"
 
 namespace irr
 {
@@ -118,7 +119,7 @@ void CBeamSceneNode::serializeAttributes(
 	ISceneNode::serializeAttributes(out, options);
 	out->addVector3d("EndPosition", EndPosition);
 	out->addFloat("Size", Size);
-	out->addFloat("EndSize", EndSize);
+	beam::addExactFloat(out, "EndSize", EndSize); // exactly, unlike the engine's floats
 	out->addColor("StartColor", StartColor);
 	out->addColor("EndColor", EndColor);
 	beam::writeLookAttributes(*out, Look);
@@ -132,7 +133,9 @@ void CBeamSceneNode::deserializeAttributes(
 	ISceneNode::deserializeAttributes(in, options);
 	// Stored as read: a thickness at or below zero is kept.
 	Size = in->getAttributeAsFloat("Size");
-	EndSize = in->existsAttribute("EndSize") ? in->getAttributeAsFloat("EndSize") : Size;
+	// Without it (or with a value that is no number) the end is as thick as the start.
+	EndSize = Size;
+	beam::readExactFloat(in, "EndSize", EndSize);
 	EndPosition = in->getAttributeAsVector3d("EndPosition");
 	updateBoundingBox();
 

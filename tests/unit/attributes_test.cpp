@@ -133,12 +133,10 @@ TEST_F(BeamAttributes, DemoBeamWritesBaseAttributesThenEndPositionThenSize)
 		const char* Name;
 		io::E_ATTRIBUTE_TYPE Type;
 		const wchar_t* Value;
-	} look[] = {{"EndSize", io::EAT_FLOAT, L"10.000000"},
-	    {"StartColor", io::EAT_COLOR, L"ffffffff"}, {"EndColor", io::EAT_COLOR, L"ffffffff"},
-	    {"TextureMode", io::EAT_ENUM, L"middleColumn"},
-	    {"TextureLength", io::EAT_FLOAT, L"1.000000"},
-	    {"TextureOffset", io::EAT_FLOAT, L"0.000000"}, {"Caps", io::EAT_BOOL, L"true"},
-	    {"SizeInPixels", io::EAT_BOOL, L"false"}};
+	} look[] = {{"EndSize", io::EAT_STRING, L"10"}, {"StartColor", io::EAT_COLOR, L"ffffffff"},
+	    {"EndColor", io::EAT_COLOR, L"ffffffff"}, {"TextureMode", io::EAT_ENUM, L"middleColumn"},
+	    {"TextureLength", io::EAT_STRING, L"1"}, {"TextureOffset", io::EAT_STRING, L"0"},
+	    {"Caps", io::EAT_BOOL, L"true"}, {"SizeInPixels", io::EAT_BOOL, L"false"}};
 	for (u32 i = 0; i < 8; ++i)
 	{
 		const s32 index = sizeIndex + 1 + static_cast<s32>(i);

@@ -314,11 +314,14 @@ TEST_F(LookSettings, SceneFilesKeepEverySettingOfBothNodes)
 	scene::CBeamSceneNode* beam = addBeam();
 	beam->setName("laser");
 	applyLook(*beam, ChangedLook);
-	beam->setEndSize(0.5f);
+	// Floats that six decimals would not keep.
+	beam->setEndSize(1.f / 3.f);
+	beam->setTextureLength(7.1234567e-3f);
+	beam->setTextureOffset(0.1f);
 	beam->setColor(Red, FadedBlue);
 	scene::CBeamSetSceneNode* set = addSet();
 	set->setName("tracers");
-	applyLook(*set, {scene::EBTM_STRETCH, 4.f, 0.625f, false, true});
+	applyLook(*set, {scene::EBTM_STRETCH, 4.f / 3.f, 1e-7f, false, true});
 	set->addBeam(SBeamPoint{vector3df(0.1f, 0, 0), 3.f, Red},
 	    SBeamPoint{vector3df(0, 0, 1e-3f), 0.7f, FadedBlue});
 	set->addBeam(vector3df(1, 2, 3), vector3df(4, 5, 6), 2.f, Red);
@@ -338,7 +341,7 @@ TEST_F(LookSettings, SceneFilesKeepEverySettingOfBothNodes)
 	ASSERT_NE(loadedBeam, nullptr);
 	ASSERT_NE(loadedSet, nullptr);
 	EXPECT_EQ(SLookState::of(*loadedBeam), SLookState::of(*beam));
-	EXPECT_EQ(loadedBeam->getEndSize(), 0.5f);
+	EXPECT_EQ(loadedBeam->getEndSize(), 1.f / 3.f);
 	EXPECT_EQ(loadedBeam->getStartColor(), Red);
 	EXPECT_EQ(loadedBeam->getEndColor(), FadedBlue);
 	EXPECT_EQ(SLookState::of(*loadedSet), SLookState::of(*set));
