@@ -261,7 +261,7 @@ void BM_MovingSet(benchmark::State& state)
 	std::vector<beam_bench::SBeamLine> lines(count);
 	for (u32 i = 0; i < count; ++i)
 		lines[i] = {
-		    set->getBeamStart(i), set->getBeamEnd(i), set->getBeamSize(i), set->getBeamColour(i)};
+		    set->getBeamStart(i), set->getBeamEnd(i), set->getBeamSize(i), set->getBeamColor(i)};
 	const auto moveAll = [&](f32 along)
 	{
 		for (u32 i = 0; i < count; ++i)
