@@ -396,6 +396,33 @@ TEST_F(LookSettings, SetBeamsWithEndsThatDiffer)
 	EXPECT_EQ(none.Color, video::SColor(0));
 }
 
+TEST_F(LookSettings, SetBoxReachesEachEndsCapsAndInPixelsTheLinesAlone)
+{
+	scene::CBeamSetSceneNode* set = addSet();
+	set->addBeam(
+	    SBeamPoint{vector3df(0, 0, 0), 2.f, Red}, SBeamPoint{vector3df(10, 0, 0), 6.f, Red});
+	const f32 reach = 0.70710678f;
+	const core::aabbox3df& box = set->getBoundingBox();
+	EXPECT_NEAR(box.MinEdge.X, -2.f * reach, 1e-5f);
+	EXPECT_NEAR(box.MaxEdge.X, 10.f + 6.f * reach, 1e-5f);
+	EXPECT_NEAR(box.MinEdge.Y, -6.f * reach, 1e-5f);
+	EXPECT_NEAR(box.MaxEdge.Y, 6.f * reach, 1e-5f);
+
+	// In pixels a thickness has no reach in the world; a huge one makes no beam unusual.
+	set->addBeam(
+	    SBeamPoint{vector3df(0, 0, 0), 3e38f, Red}, SBeamPoint{vector3df(0, 0, 1), 3e38f, Red});
+	set->setSizeInPixels(true);
+	EXPECT_EQ(set->getBoundingBox().MinEdge, vector3df(0, 0, 0));
+	EXPECT_EQ(set->getBoundingBox().MaxEdge, vector3df(10, 0, 1));
+	set->removeBeam(1);
+	set->setBeam(
+	    0, SBeamPoint{vector3df(0, 0, 0), 2.f, Red}, SBeamPoint{vector3df(4, 0, 0), 6.f, Red});
+	EXPECT_EQ(set->getBoundingBox().MaxEdge, vector3df(4, 0, 0));
+
+	set->setSizeInPixels(false);
+	EXPECT_NEAR(set->getBoundingBox().MaxEdge.X, 4.f + 6.f * reach, 1e-5f);
+}
+
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
