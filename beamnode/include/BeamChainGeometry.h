@@ -6,6 +6,7 @@
 #include <irrlicht.h>
 
 #include "BeamGeometry.h"
+#include "BeamLook.h"
 #include "BeamTypes.h"
 
 #include <vector>
@@ -21,17 +22,6 @@ namespace beam
 //! indices of one draw call on every driver the engine has, the software
 //! driver's 65,535 indices a call included.
 constexpr u32 MaxChainPoints = 10000;
-
-//! The look of a chain: how its texture runs and whether it has caps.
-struct SChainLook
-{
-	E_BEAM_TEXTURE_MODE TextureMode = EBTM_MIDDLE_COLUMN;
-	//! World units per repeat of the texture in EBTM_TILE; positive and finite.
-	f32 TextureLength = 1.f;
-	//! Added to u in EBTM_STRETCH and EBTM_TILE; kept within [0, 1).
-	f32 TextureOffset = 0.f;
-	bool Caps = true;
-};
 
 //! The vertices and indices of a ribbon through up to a reserved number of
 //! points, rebuilt from the points each frame without allocating.
@@ -50,11 +40,14 @@ public:
 
 	//! Writes positions, normals, colours and texture coordinates for count
 	//! points in world coordinates, count at most getCapacity().
-	/** Returns false, writing nothing, when count is below 2 or above the
+	/** With pixels, each point's thickness is in pixels: its world thickness
+	is its size times getWorldPerPixel at the point, as for a beam's ends.
+	Returns false, writing nothing, when count is below 2 or above the
 	capacity, or a point's position or thickness is not finite or so large
 	(beyond 1e38 on an axis, a thickness beyond 1e38) that a corner could
 	overflow. */
-	bool build(const SBeamView& view, const SBeamPoint* points, u32 count, const SChainLook& look);
+	bool build(const SBeamView& view, const SBeamPoint* points, u32 count, const SBeamLook& look,
+	    const SPixelScale* pixels);
 
 	//! Draws what the last build() wrote: one call of drawVertexPrimitiveList.
 	void draw(video::IVideoDriver* driver, const video::SMaterial& material, bool caps) const;
@@ -66,7 +59,7 @@ public:
 
 private:
 	void writeEndCapIndices(u32 count);
-	void writeTextureCoords(const SBeamPoint* points, u32 count, const SChainLook& look);
+	void writeTextureCoords(const SBeamPoint* points, u32 count, const SBeamLook& look);
 
 	u32 Capacity = 0;
 	u32 VertexCount = 0;
@@ -81,11 +74,9 @@ private:
 	//! Scratch: each point on the screen, and whether it lies in view.
 	std::vector<core::vector2df> Screen;
 	std::vector<u8> Inside;
+	//! Scratch: each point's half thickness in world units.
+	std::vector<f32> HalfSizes;
 };
-
-//! offset modulo 1, in [0, 1): the same texture, with u kept small however
-//! long a texture has scrolled. Not a finite number gives 0.
-f32 wrapTextureOffset(f32 offset);
 
 //! Offset of a chain's edge vertex at an inner point from the strip offsets
 //! of the segments before and after it (unit vectors) and half the thickness.

@@ -70,7 +70,8 @@ public:
 	u32 getMaterialCount() const override;
 	ESCENE_NODE_TYPE getType() const override;
 
-	//! Writes the engine's attributes, then the chain's look, "PointCount" and "Points".
+	//! Writes the engine's attributes, then the look ("TextureMode",
+	//! "TextureLength", "TextureOffset", "Caps", "SizeInPixels"), "PointCount" and "Points".
 	/** "Points" is one string holding every point, the points separated by
 	semicolons: x, y, z and the thickness as the shortest decimal numbers
 	that read back as the same floats, then the colour as eight hexadecimal
@@ -83,7 +84,7 @@ public:
 	is skipped (a number that underflows, an entry longer than 255 characters
 	and one beyond MaxPoints included). When "PointCount" is present, at most
 	that many entries are read. Memory is taken only for entries accepted. A
-	setting that is missing or malformed keeps its value. */
+	look setting that is missing or malformed takes its default, as for a beam. */
 	void deserializeAttributes(
 	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
@@ -126,6 +127,12 @@ public:
 	//! Whether the caps at the first and last point are drawn (default on).
 	void setCaps(bool caps);
 	bool hasCaps() const;
+	//! Whether the thicknesses are viewport pixels rather than world units
+	//! (default off): each point is then as thick on the screen as its size,
+	//! whatever its depth, taken at the near plane for a point nearer or
+	//! behind, as for a beam's ends. The box then holds the points alone.
+	void setSizeInPixels(bool inPixels);
+	bool isSizeInPixels() const;
 
 	//! The vertices of the last drawn frame in world coordinates, or null
 	//! before the first.
@@ -140,7 +147,7 @@ private:
 	//! The points in world coordinates, rebuilt each frame.
 	std::vector<SBeamPoint> WorldPoints;
 	beam::CChainGeometry Geometry;
-	beam::SChainLook Look;
+	beam::SBeamLook Look;
 	video::SMaterial Material;
 	mutable core::aabbox3d<f32> Box;
 	mutable bool BoxOutdated = false;

@@ -70,7 +70,8 @@ public:
 	//! (not its points, nor the followed node).
 	void serializeAttributes(
 	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
-	//! Reads what serializeAttributes() writes; a setting missing or malformed keeps its value.
+	//! Reads what serializeAttributes() writes; a trail setting missing or
+	//! malformed keeps its value, a look setting takes its default, as for a beam.
 	void deserializeAttributes(
 	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
@@ -117,6 +118,8 @@ public:
 	f32 getTextureOffset() const;
 	void setCaps(bool caps);
 	bool hasCaps() const;
+	void setSizeInPixels(bool inPixels);
+	bool isSizeInPixels() const;
 
 	//! Points of the trail as it stands, the head first.
 	u32 getPointCount() const;
@@ -170,7 +173,7 @@ private:
 	bool Animated = false;
 
 	beam::CChainGeometry Geometry;
-	beam::SChainLook Look;
+	beam::SBeamLook Look;
 	video::SMaterial Material;
 	core::aabbox3d<f32> Box;
 };

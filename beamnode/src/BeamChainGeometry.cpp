@@ -29,7 +29,6 @@ constexpr f32 MitreLimitSquare = 0.25f;
 
 //! Texture coordinates of the caps, which show the whole texture (as the beam's).
 constexpr f32 CapTexCoords[4][2] = {{1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}, {0.f, 1.f}};
-constexpr f32 MiddleColumn = 0.5f;
 
 constexpr u32 CapIndexCount = 6;
 constexpr u32 SegmentIndexCount = 6;
@@ -63,14 +62,6 @@ core::vector3df getMitreOffset(
 	return sum * (4.f * reach / std::sqrt(lengthSq));
 }
 
-f32 wrapTextureOffset(f32 offset)
-{
-	if (!std::isfinite(offset))
-		return 0.f;
-	const f32 wrapped = offset - std::floor(offset);
-	return wrapped < 1.f ? wrapped : 0.f; // a tiny negative offset rounds up to 1
-}
-
 bool CChainGeometry::reserve(u32 count)
 {
 	if (count > MaxChainPoints)
@@ -86,6 +77,7 @@ bool CChainGeometry::reserve(u32 count)
 		Directed.resize(segments);
 		Screen.resize(count);
 		Inside.resize(count);
+		HalfSizes.resize(count);
 	}
 	catch (const std::bad_alloc&)
 	{
@@ -121,14 +113,20 @@ void CChainGeometry::writeEndCapIndices(u32 count)
 	IndexedPoints = count;
 }
 
-bool CChainGeometry::build(
-    const SBeamView& view, const SBeamPoint* points, u32 count, const SChainLook& look)
+bool CChainGeometry::build(const SBeamView& view, const SBeamPoint* points, u32 count,
+    const SBeamLook& look, const SPixelScale* pixels)
 {
 	if (count < 2 || count > Capacity)
 		return false;
+	// Each point's half thickness in world units, as a beam takes its ends'.
 	for (u32 i = 0; i < count; ++i)
-		if (!isSafe(points[i].Position) || !(std::fabs(points[i].Size) * 0.5f < SafeReach))
+	{
+		const f32 size = pixels ? points[i].Size * getWorldPerPixel(*pixels, points[i].Position)
+		                        : points[i].Size;
+		HalfSizes[i] = size * 0.5f;
+		if (!isSafe(points[i].Position) || !(std::fabs(HalfSizes[i]) < SafeReach))
 			return false;
+	}
 
 	// Each point through the view once: whether it lies in view, and where on
 	// the screen. A segment between two points in view is not clipped, and its
@@ -171,11 +169,11 @@ bool CChainGeometry::build(
 	}
 
 	video::S3DVertex* v = Vertices.data();
-	writeCapVertices(view.Frame, points[0].Position, points[0].Size * 0.5f, v);
+	writeCapVertices(view.Frame, points[0].Position, HalfSizes[0], v);
 	for (u32 i = 0; i < count; ++i)
 	{
 		const core::vector3df& p = points[i].Position;
-		const f32 reach = std::fabs(points[i].Size * 0.5f);
+		const f32 reach = std::fabs(HalfSizes[i]);
 		core::vector3df offset;
 		if (i == 0)
 			offset = getStripOffset(Strips[0], reach);
@@ -187,7 +185,7 @@ bool CChainGeometry::build(
 		v[5 + 2 * i].Pos = p + offset;
 	}
 	video::S3DVertex* endCap = v + 4 + 2 * count;
-	writeCapVertices(view.Frame, points[segments].Position, points[segments].Size * 0.5f, endCap);
+	writeCapVertices(view.Frame, points[segments].Position, HalfSizes[segments], endCap);
 
 	VertexCount = 2 * count + 8;
 	const core::vector3df normal = -view.Frame.View;
@@ -206,7 +204,7 @@ bool CChainGeometry::build(
 	return true;
 }
 
-void CChainGeometry::writeTextureCoords(const SBeamPoint* points, u32 count, const SChainLook& look)
+void CChainGeometry::writeTextureCoords(const SBeamPoint* points, u32 count, const SBeamLook& look)
 {
 	video::S3DVertex* v = Vertices.data();
 	video::S3DVertex* endCap = v + 4 + 2 * count;
@@ -215,39 +213,24 @@ void CChainGeometry::writeTextureCoords(const SBeamPoint* points, u32 count, con
 		v[j].TCoords.set(CapTexCoords[j][0], CapTexCoords[j][1]);
 		endCap[j].TCoords.set(CapTexCoords[j][0], CapTexCoords[j][1]);
 	}
-	if (look.TextureMode == EBTM_MIDDLE_COLUMN)
-	{
-		for (u32 i = 0; i < count; ++i)
-		{
-			v[4 + 2 * i].TCoords.set(MiddleColumn, 0.f);
-			v[5 + 2 * i].TCoords.set(MiddleColumn, 1.f);
-		}
-		return;
-	}
-	// u by the length along the chain, in world units: in EBTM_STRETCH over
-	// the whole length, in EBTM_TILE over the texture length.
+	// u by the length along the chain in world units: over the whole length
+	// in EBTM_STRETCH, over the texture length in EBTM_TILE.
 	f32 total = 0.f;
 	if (look.TextureMode == EBTM_STRETCH)
 		for (u32 i = 1; i < count; ++i)
 			total += points[i].Position.getDistanceFrom(points[i - 1].Position);
-	const f32 per = look.TextureMode == EBTM_STRETCH ? (total > 0.f ? 1.f / total : 0.f)
-	                                                 : 1.f / look.TextureLength;
 	f32 along = 0.f;
 	for (u32 i = 0; i < count; ++i)
 	{
-		if (i > 0)
+		if (i > 0 && look.TextureMode != EBTM_MIDDLE_COLUMN)
 			along += points[i].Position.getDistanceFrom(points[i - 1].Position);
-		f32 u = along * per + look.TextureOffset;
+		// The last point at exactly 1 whatever the rounding of the sums.
+		const f32 fraction = i + 1 == count ? 1.f : (total > 0.f ? along / total : 0.f);
+		f32 u = getTextureU(look, fraction, along);
 		if (!std::isfinite(u))
 			u = look.TextureOffset;
-		v[4 + 2 * i].TCoords.set(u, 0.f);
-		v[5 + 2 * i].TCoords.set(u, 1.f);
-	}
-	if (look.TextureMode == EBTM_STRETCH && total > 0.f)
-	{
-		// The last point at exactly 1 whatever the rounding of the sums.
-		v[4 + 2 * (count - 1)].TCoords.X = 1.f + look.TextureOffset;
-		v[5 + 2 * (count - 1)].TCoords.X = 1.f + look.TextureOffset;
+		v[4 + 2 * i].TCoords.set(u, StripMinusV);
+		v[5 + 2 * i].TCoords.set(u, StripPlusV);
 	}
 }
 

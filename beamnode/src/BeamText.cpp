@@ -143,39 +143,6 @@ bool readExactFloat(io::IAttributes* in, const c8* name, f32& value)
 	return in->existsAttribute(name) && readNumber(in->getAttributeAsStringW(name), value);
 }
 
-namespace
-{
-
-constexpr const c8* TextureModeNames[] = {"middleColumn", "stretch", "tile", nullptr};
-
-} // end anonymous namespace
-
-void addChainLook(io::IAttributes* out, const SChainLook& look)
-{
-	out->addEnum("TextureMode", static_cast<s32>(look.TextureMode), TextureModeNames);
-	addExactFloat(out, "TextureLength", look.TextureLength);
-	addExactFloat(out, "TextureOffset", look.TextureOffset);
-	out->addBool("Caps", look.Caps);
-}
-
-void readChainLook(io::IAttributes* in, SChainLook& look)
-{
-	if (in->existsAttribute("TextureMode"))
-	{
-		const s32 mode = in->getAttributeAsEnumeration("TextureMode", TextureModeNames);
-		if (mode >= EBTM_MIDDLE_COLUMN && mode <= EBTM_TILE)
-			look.TextureMode = static_cast<E_BEAM_TEXTURE_MODE>(mode);
-	}
-	f32 length = 0.f;
-	if (readExactFloat(in, "TextureLength", length) && length > 0.f)
-		look.TextureLength = length;
-	f32 offset = 0.f;
-	if (readExactFloat(in, "TextureOffset", offset))
-		look.TextureOffset = wrapTextureOffset(offset);
-	if (in->existsAttribute("Caps"))
-		look.Caps = in->getAttributeAsBool("Caps");
-}
-
 } // end namespace beam
 } // end namespace scene
 } // end namespace irr

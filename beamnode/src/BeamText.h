@@ -6,8 +6,6 @@
 
 #include <irrlicht.h>
 
-#include "BeamChainGeometry.h"
-
 #include <string>
 
 namespace irr
@@ -52,12 +50,6 @@ void addExactFloat(io::IAttributes* out, const c8* name, f32 value);
 //! Reads a setting written by addExactFloat (or a plain number); false,
 //! leaving value alone, when it is missing, malformed or not finite.
 bool readExactFloat(io::IAttributes* in, const c8* name, f32& value);
-
-//! Writes a chain's look: "TextureMode", "TextureLength", "TextureOffset", "Caps".
-void addChainLook(io::IAttributes* out, const SChainLook& look);
-
-//! Reads what addChainLook writes; a setting missing or malformed keeps its value.
-void readChainLook(io::IAttributes* in, SChainLook& look);
 
 //! Calls read(entry, end) for each entry of text, the entries separated by
 //! semicolons, until it has been called limit times or text ends.

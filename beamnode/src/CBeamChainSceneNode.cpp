@@ -68,7 +68,11 @@ void CBeamChainSceneNode::render()
 		WorldPoints[i] = Points[i];
 		AbsoluteTransformation.transformVect(WorldPoints[i].Position, Points[i].Position);
 	}
-	if (!Geometry.build(view, WorldPoints.data(), count, Look))
+	beam::SPixelScale pixels;
+	if (Look.SizeInPixels)
+		beam::buildPixelScale(*camera, driver->getViewPort(), pixels);
+	if (!Geometry.build(
+	        view, WorldPoints.data(), count, Look, Look.SizeInPixels ? &pixels : nullptr))
 		return;
 
 	if (DebugDataVisible & EDS_BBOX)
@@ -98,7 +102,8 @@ void CBeamChainSceneNode::rebuildBoundingBox() const
 	{
 		if (!isFinite(p.Position))
 			continue;
-		const f32 reach = std::fabs(p.Size) * PointReach;
+		// A thickness in pixels has no reach in world units.
+		const f32 reach = Look.SizeInPixels ? 0.f : std::fabs(p.Size) * PointReach;
 		const core::vector3df grow(reach, reach, reach);
 		const bool grown =
 		    std::isfinite(reach) && isFinite(p.Position - grow) && isFinite(p.Position + grow);
@@ -134,7 +139,7 @@ void CBeamChainSceneNode::serializeAttributes(
 	if (!out)
 		return;
 	ISceneNode::serializeAttributes(out, options);
-	beam::addChainLook(out, Look);
+	beam::writeLookAttributes(*out, Look);
 	out->addInt(CountAttribute, static_cast<s32>(getPointCount()));
 	std::string text;
 	try
@@ -166,7 +171,7 @@ void CBeamChainSceneNode::deserializeAttributes(
 	if (!in)
 		return;
 	ISceneNode::deserializeAttributes(in, options);
-	beam::readChainLook(in, Look);
+	Look = beam::readLookAttributes(*in);
 
 	u32 limit = MaxPoints;
 	if (in->existsAttribute(CountAttribute))
@@ -276,8 +281,7 @@ E_BEAM_TEXTURE_MODE CBeamChainSceneNode::getTextureMode() const
 
 void CBeamChainSceneNode::setTextureLength(f32 length)
 {
-	if (std::isfinite(length) && length > 0.f)
-		Look.TextureLength = length;
+	Look.setTextureLength(length);
 }
 
 f32 CBeamChainSceneNode::getTextureLength() const
@@ -287,7 +291,7 @@ f32 CBeamChainSceneNode::getTextureLength() const
 
 void CBeamChainSceneNode::setTextureOffset(f32 offset)
 {
-	Look.TextureOffset = beam::wrapTextureOffset(offset);
+	Look.setTextureOffset(offset);
 }
 
 f32 CBeamChainSceneNode::getTextureOffset() const
@@ -303,6 +307,17 @@ void CBeamChainSceneNode::setCaps(bool caps)
 bool CBeamChainSceneNode::hasCaps() const
 {
 	return Look.Caps;
+}
+
+void CBeamChainSceneNode::setSizeInPixels(bool inPixels)
+{
+	Look.SizeInPixels = inPixels;
+	BoxOutdated = true;
+}
+
+bool CBeamChainSceneNode::isSizeInPixels() const
+{
+	return Look.SizeInPixels;
 }
 
 const video::S3DVertex* CBeamChainSceneNode::getVertices() const

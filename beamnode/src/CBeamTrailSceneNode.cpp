@@ -140,7 +140,8 @@ void CBeamTrailSceneNode::rebuildBoundingBox()
 	for (u32 i = 0; i < PointCount; ++i)
 	{
 		const SBeamPoint& p = Points[i];
-		const f32 reach = std::fabs(p.Size) * PointReach;
+		// A thickness in pixels has no reach in world units.
+		const f32 reach = Look.SizeInPixels ? 0.f : std::fabs(p.Size) * PointReach;
 		const core::vector3df grow(reach, reach, reach);
 		const bool grown =
 		    std::isfinite(reach) && isFinite(p.Position - grow) && isFinite(p.Position + grow);
@@ -184,7 +185,11 @@ void CBeamTrailSceneNode::render()
 	// The head where the followed node is now, after every node was animated.
 	if (HasHead && Followed && isFinite(Followed->getAbsolutePosition()))
 		Points[0].Position = Followed->getAbsolutePosition();
-	if (!Geometry.build(view, Points.data(), PointCount, Look))
+	beam::SPixelScale pixels;
+	if (Look.SizeInPixels)
+		beam::buildPixelScale(*camera, driver->getViewPort(), pixels);
+	if (!Geometry.build(
+	        view, Points.data(), PointCount, Look, Look.SizeInPixels ? &pixels : nullptr))
 		return;
 
 	if (DebugDataVisible & EDS_BBOX)
@@ -226,7 +231,7 @@ void CBeamTrailSceneNode::serializeAttributes(
 	if (!out)
 		return;
 	ISceneNode::serializeAttributes(out, options);
-	beam::addChainLook(out, Look);
+	beam::writeLookAttributes(*out, Look);
 	beam::addExactFloat(out, "SegmentLength", SegmentLength);
 	out->addInt("Lifetime", static_cast<s32>(Lifetime));
 	out->addInt("MaxPoints", static_cast<s32>(MaxPointCount));
@@ -243,7 +248,7 @@ void CBeamTrailSceneNode::deserializeAttributes(
 	if (!in)
 		return;
 	ISceneNode::deserializeAttributes(in, options);
-	beam::readChainLook(in, Look);
+	Look = beam::readLookAttributes(*in);
 	f32 value = 0.f;
 	if (beam::readExactFloat(in, "SegmentLength", value))
 		setSegmentLength(value);
@@ -408,8 +413,7 @@ E_BEAM_TEXTURE_MODE CBeamTrailSceneNode::getTextureMode() const
 
 void CBeamTrailSceneNode::setTextureLength(f32 length)
 {
-	if (std::isfinite(length) && length > 0.f)
-		Look.TextureLength = length;
+	Look.setTextureLength(length);
 }
 
 f32 CBeamTrailSceneNode::getTextureLength() const
@@ -419,7 +423,7 @@ f32 CBeamTrailSceneNode::getTextureLength() const
 
 void CBeamTrailSceneNode::setTextureOffset(f32 offset)
 {
-	Look.TextureOffset = beam::wrapTextureOffset(offset);
+	Look.setTextureOffset(offset);
 }
 
 f32 CBeamTrailSceneNode::getTextureOffset() const
@@ -435,6 +439,16 @@ void CBeamTrailSceneNode::setCaps(bool caps)
 bool CBeamTrailSceneNode::hasCaps() const
 {
 	return Look.Caps;
+}
+
+void CBeamTrailSceneNode::setSizeInPixels(bool inPixels)
+{
+	Look.SizeInPixels = inPixels;
+}
+
+bool CBeamTrailSceneNode::isSizeInPixels() const
+{
+	return Look.SizeInPixels;
 }
 
 u32 CBeamTrailSceneNode::getPointCount() const

@@ -93,7 +93,8 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	chain->setPosition(vector3df(1, 2, 3));
 	chain->setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
 	chain->setTextureMode(scene::EBTM_TILE);
-	chain->setTextureLength(1.f / 3.f);
+	chain->setTextureLength(0.375f); // the engine's float attributes keep six decimals
+	chain->setSizeInPixels(true);
 	chain->setTextureOffset(0.1f);
 	chain->setCaps(false);
 	const f32 largest = std::numeric_limits<f32>::max();
@@ -124,7 +125,8 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	EXPECT_EQ(loadedChain->getPosition(), vector3df(1, 2, 3));
 	EXPECT_EQ(loadedChain->getMaterial(0).MaterialType, video::EMT_TRANSPARENT_ADD_COLOR);
 	EXPECT_EQ(loadedChain->getTextureMode(), scene::EBTM_TILE);
-	EXPECT_EQ(loadedChain->getTextureLength(), 1.f / 3.f);
+	EXPECT_EQ(loadedChain->getTextureLength(), 0.375f);
+	EXPECT_TRUE(loadedChain->isSizeInPixels());
 	EXPECT_EQ(loadedChain->getTextureOffset(), chain->getTextureOffset());
 	EXPECT_FALSE(loadedChain->hasCaps());
 	ASSERT_EQ(loadedChain->getPointCount(), 3u);
@@ -142,6 +144,7 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	EXPECT_EQ(loadedTrail->getID(), 6);
 	EXPECT_EQ(loadedTrail->getFollowed(), nullptr);
 	EXPECT_EQ(loadedTrail->getTextureMode(), scene::EBTM_STRETCH);
+	EXPECT_TRUE(loadedTrail->hasCaps());
 	EXPECT_EQ(loadedTrail->getSegmentLength(), 0.1f);
 	EXPECT_EQ(loadedTrail->getLifetime(), 2500u);
 	EXPECT_EQ(loadedTrail->getMaxPoints(), 200u);

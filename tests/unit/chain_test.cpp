@@ -68,7 +68,30 @@ struct TwoPointCase
 	f32 Size;
 	vector3df Camera;
 	vector3df Target;
+	//! The look, the same on the beam and on the chain; the end's thickness
+	//! and both colours go to the beam's ends and the chain's points.
+	f32 EndSize = 0.f;
+	E_BEAM_TEXTURE_MODE Mode = EBTM_MIDDLE_COLUMN;
+	f32 Offset = 0.f;
+	bool Caps = true;
+	bool SizeInPixels = false;
+	u32 StartColor = 0xFFFFFFFF;
+	u32 EndColor = 0xFFFFFFFF;
 };
+
+TwoPointCase withLook(TwoPointCase c, const char* name, f32 endSize, E_BEAM_TEXTURE_MODE mode,
+    f32 offset, bool caps, bool inPixels, u32 startColor, u32 endColor)
+{
+	c.Name = name;
+	c.EndSize = endSize;
+	c.Mode = mode;
+	c.Offset = offset;
+	c.Caps = caps;
+	c.SizeInPixels = inPixels;
+	c.StartColor = startColor;
+	c.EndColor = endColor;
+	return c;
+}
 
 void PrintTo(const TwoPointCase& c, std::ostream* os)
 {
@@ -85,10 +108,24 @@ TEST_P(ChainOfTwo, DrawsTheBeamNodesTwelveVertices)
 {
 	const TwoPointCase& c = GetParam();
 	beamtest::aimCamera(Scene.Camera, c.Camera, c.Target, vector3df(0, 1, 0));
+	const f32 endSize = c.EndSize != 0.f ? c.EndSize : c.Size;
 	scene::CBeamSceneNode* beam = Scene.addBeam(c.Start, c.End, c.Size);
+	if (c.EndSize != 0.f)
+		beam->setEndSize(c.EndSize); // which would take a thickness at or below 0 as 1
+	beam->setColor(video::SColor(c.StartColor), video::SColor(c.EndColor));
+	beam->setTextureMode(c.Mode);
+	beam->setTextureOffset(c.Offset);
+	beam->setTextureLength(2.f);
+	beam->setCaps(c.Caps);
+	beam->setSizeInPixels(c.SizeInPixels);
 	ASSERT_TRUE(Scene.renderBeam(beam));
-	Chain->addPoint(c.Start, c.Size);
-	Chain->addPoint(c.End, c.Size);
+	Chain->addPoint(c.Start, c.Size, video::SColor(c.StartColor));
+	Chain->addPoint(c.End, endSize, video::SColor(c.EndColor));
+	Chain->setTextureMode(c.Mode);
+	Chain->setTextureOffset(c.Offset);
+	Chain->setTextureLength(2.f);
+	Chain->setCaps(c.Caps);
+	Chain->setSizeInPixels(c.SizeInPixels);
 	ASSERT_TRUE(renderChain());
 	ASSERT_EQ(Chain->getVertexCount(), 12u);
 	for (u32 i = 0; i < 12; ++i)
@@ -104,7 +141,7 @@ TEST_P(ChainOfTwo, DrawsTheBeamNodesTwelveVertices)
 	const SRecordedCall* call = primitives();
 	ASSERT_NE(call, nullptr);
 	EXPECT_EQ(call->VertexCount, 12u);
-	EXPECT_EQ(call->PrimitiveCount, 6u);
+	EXPECT_EQ(call->PrimitiveCount, c.Caps ? 6u : 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ChainOfTwo,
@@ -121,7 +158,26 @@ INSTANTIATE_TEST_SUITE_P(Views, ChainOfTwo,
         TwoPointCase{"NegativeThickness", vector3df(0, 0, 10), vector3df(2, 3, 12), -3.f,
             vector3df(), vector3df(0, 0, 1)},
         TwoPointCase{"TurnedCamera", vector3df(10, 5, 0), vector3df(-4, 8, 3), 1.f,
-            vector3df(1, 2, -20), vector3df(0, 4, 2)}),
+            vector3df(1, 2, -20), vector3df(0, 4, 2)},
+        // Every look, as the beam node has it.
+        withLook(TwoPointCase{"", vector3df(-3, 1, 20), vector3df(4, -2, 30), 1.5f, vector3df(),
+                     vector3df(0, 0, 1)},
+            "TaperedAndFaded", 0.25f, EBTM_MIDDLE_COLUMN, 0.f, true, false, 0xFFFF8020, 0x000020FF),
+        withLook(TwoPointCase{"", vector3df(-3, 1, 20), vector3df(4, -2, 30), 1.5f, vector3df(),
+                     vector3df(0, 0, 1)},
+            "Stretched", 1.5f, EBTM_STRETCH, 0.25f, true, false, 0xFFFFFFFF, 0xFFFFFFFF),
+        withLook(TwoPointCase{"", vector3df(-3, 1, 20), vector3df(4, -2, 30), 1.5f, vector3df(),
+                     vector3df(0, 0, 1)},
+            "TiledAndScrolled", 1.5f, EBTM_TILE, 1e6f + 0.75f, true, false, 0xFFFFFFFF, 0xFFFFFFFF),
+        withLook(TwoPointCase{"", vector3df(-3, 1, 20), vector3df(4, -2, 30), 1.5f, vector3df(),
+                     vector3df(0, 0, 1)},
+            "Capless", 1.5f, EBTM_MIDDLE_COLUMN, 0.f, false, false, 0xFFFFFFFF, 0xFFFFFFFF),
+        withLook(TwoPointCase{"", vector3df(-3, 1, 20), vector3df(4, -2, 300), 2.f, vector3df(),
+                     vector3df(0, 0, 1)},
+            "InPixels", 3.f, EBTM_MIDDLE_COLUMN, 0.f, true, true, 0xFFFFFFFF, 0xFFFFFFFF),
+        withLook(TwoPointCase{"", vector3df(0, 0, 10), vector3df(3, 2, -40), 2.f, vector3df(),
+                     vector3df(0, 0, 1)},
+            "InPixelsBehindTheCamera", 2.f, EBTM_TILE, 0.f, true, true, 0xFFFFFFFF, 0xFFFFFFFF)),
     [](const ::testing::TestParamInfo<TwoPointCase>& info) { return info.param.Name; });
 
 //! Distance of p from the line through a and b.
