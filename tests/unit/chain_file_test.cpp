@@ -93,7 +93,7 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	chain->setPosition(vector3df(1, 2, 3));
 	chain->setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
 	chain->setTextureMode(scene::EBTM_TILE);
-	chain->setTextureLength(0.375f); // the engine's float attributes keep six decimals
+	chain->setTextureLength(1.f / 3.f);
 	chain->setSizeInPixels(true);
 	chain->setTextureOffset(0.1f);
 	chain->setCaps(false);
@@ -125,7 +125,7 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	EXPECT_EQ(loadedChain->getPosition(), vector3df(1, 2, 3));
 	EXPECT_EQ(loadedChain->getMaterial(0).MaterialType, video::EMT_TRANSPARENT_ADD_COLOR);
 	EXPECT_EQ(loadedChain->getTextureMode(), scene::EBTM_TILE);
-	EXPECT_EQ(loadedChain->getTextureLength(), 0.375f);
+	EXPECT_EQ(loadedChain->getTextureLength(), 1.f / 3.f);
 	EXPECT_TRUE(loadedChain->isSizeInPixels());
 	EXPECT_EQ(loadedChain->getTextureOffset(), chain->getTextureOffset());
 	EXPECT_FALSE(loadedChain->hasCaps());
@@ -174,10 +174,10 @@ TEST_F(ChainFile, ChainAttributesFollowTheEngines)
 	io::IAttributes* own = Original->getFileSystem()->createEmptyAttributes();
 	chain->serializeAttributes(own);
 	const u32 n = engine->getAttributeCount();
-	const char* names[] = {
-	    "TextureMode", "TextureLength", "TextureOffset", "Caps", "PointCount", "Points"};
-	ASSERT_EQ(own->getAttributeCount(), n + 6);
-	for (u32 i = 0; i < 6; ++i)
+	const char* names[] = {"TextureMode", "TextureLength", "TextureOffset", "Caps", "SizeInPixels",
+	    "PointCount", "Points"};
+	ASSERT_EQ(own->getAttributeCount(), n + 7);
+	for (u32 i = 0; i < 7; ++i)
 		EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + i)), names[i]);
 	EXPECT_STREQ(own->getAttributeAsEnumeration("TextureMode"), "middleColumn");
 	EXPECT_EQ(own->getAttributeAsStringW("Points"),
