@@ -1,6 +1,7 @@
 // Beam chains and trails in a real window: a chain of two points draws the
 // pixels of the beam node with the same ends, and a bent chain, a sharp
-// tiled one and a fading trail are compared with their references.
+// tiled one, a stretched one in pixels and a fading trail are compared with
+// their references.
 #include "RenderHarness.h"
 
 #include "CBeamChainSceneNode.h"
@@ -122,6 +123,26 @@ TEST_F(ChainRender, SharpTiledChain)
 	const SImage frame = Window->drawFrame();
 	EXPECT_GT(frame.countDrawn(), 3000u);
 	EXPECT_TRUE(matchesReference(Window->driver(), Window->referenceName("chain-sharp"), frame));
+}
+
+// The looks along a chain: a stretched texture from the first point to the
+// last, eight pixels thick at every depth though the chain recedes far into
+// the view.
+TEST_F(ChainRender, StretchedChainInPixels)
+{
+	Window->setCamera();
+	scene::CBeamChainSceneNode* chain = addChain();
+	chain->setTextureMode(scene::EBTM_STRETCH);
+	chain->setSizeInPixels(true);
+	const core::vector3df points[] = {core::vector3df(-6, -5, 12), core::vector3df(-2, 3, 30),
+	    core::vector3df(10, -6, 80), core::vector3df(40, 20, 200)};
+	for (const core::vector3df& p : points)
+		chain->addPoint(p, 8.f);
+	const SImage frame = Window->drawFrame();
+	for (const core::vector3df& p : points)
+		EXPECT_TRUE(drawnAt(frame, p)) << "at a point";
+	EXPECT_TRUE(
+	    matchesReference(Window->driver(), Window->referenceName("chain-stretched-pixels"), frame));
 }
 
 // A trail behind a node flown along a curve with the clock held: it tapers
