@@ -154,8 +154,10 @@ inline core::vector3df turnDown(const SCameraFrame& frame, f32 x, f32 y, f32 len
 // ---------------------------------------------------------------------------
 // Step 5: the twelve vertices.
 
-//! An end as the vertex writers take it: the strip's offset is a direction
-//! times a scale, so that a straight beam's is formed where it is summed.
+//! An end as the vertex writers take it. The strip's offset is a direction
+//! times a scale, so that a straight beam's is formed where it is summed: a
+//! vector written just before and read back whole would wait for its floats
+//! to reach memory one by one.
 struct SEndInput
 {
 	const core::vector3df& Position;
