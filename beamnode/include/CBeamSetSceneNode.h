@@ -57,8 +57,9 @@ public:
 	void OnRegisterSceneNode() override;
 	void render() override;
 	//! The box, in local space, holding every beam with its thickness.
-	/** Each end grows by half the thickness times the square root of two on
-	every axis: the reach of the caps, which turn to face the camera. The
+	/** Each end grows by half its thickness times the square root of two on
+	every axis: the reach of the caps, which turn to face the camera (with
+	thicknesses in pixels, which have no size in the world, by nothing). The
 	growth is in local units, which are world units while the set and its
 	parents are not scaled. An empty set has a box of no size at the origin.
 	Adding or moving a beam grows the box; when a beam that reached one of
