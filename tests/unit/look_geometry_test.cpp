@@ -204,6 +204,25 @@ TEST(LookGeometryMode, BackToTheMiddleColumnRestoresItsCoordinates)
 		    << "vertex " << i;
 }
 
+TEST(LookGeometryPixels, AnOrthogonalCameraScalesEveryDepthAlike)
+{
+	// 100 units across the 512-pixel viewport: 100 / 512 units a pixel at any depth.
+	beamtest::CBeamRenderScene scene;
+	core::matrix4 projection;
+	projection.buildProjectionMatrixOrthoLH(100.f, 100.f, 1.f, 1000.f);
+	scene.Camera->setProjectionMatrix(projection, true);
+	beamtest::aimCamera(scene.Camera, vector3df(0, 0, 0), vector3df(0, 0, 1), vector3df(0, 1, 0));
+	scene::CBeamSceneNode* beam = scene.addBeam(vector3df(0, 0, 10), vector3df(5, 0, 400), 4.f);
+	beam->setSizeInPixels(true);
+	ASSERT_TRUE(scene.renderBeam(beam));
+	const f32 half = 2.f * 100.f / 512.f;
+	const video::S3DVertex* v = beam->getVertices();
+	EXPECT_NEAR(v[5].Pos.getDistanceFrom(v[4].Pos), 2.f * half, 1e-5f);
+	EXPECT_NEAR(v[7].Pos.getDistanceFrom(v[6].Pos), 2.f * half, 1e-5f);
+	EXPECT_NEAR(v[0].Pos.getDistanceFrom(vector3df(0, 0, 10)), half * std::sqrt(2.f), 1e-5f);
+	EXPECT_NEAR(v[8].Pos.getDistanceFrom(vector3df(5, 0, 400)), half * std::sqrt(2.f), 1e-5f);
+}
+
 //! A set of beams with ends that differ, and beam nodes standing for them, for every look.
 class LookSetAgainstNodes : public ::testing::TestWithParam<SLookCase>
 {
