@@ -15,6 +15,7 @@ BEAM_PACKAGES=(
 	"${BEAM_DEMO_PACKAGES[@]}"
 	libgtest-dev libgmock-dev libbenchmark-dev xauth clang
 	clang-format clang-tidy shellcheck valgrind
+	libclang-rt-14-dev
 )
 
 beam_missing_packages() {

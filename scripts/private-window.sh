@@ -14,7 +14,9 @@
 #
 # Every wait has a time limit. A function that gives up says why on
 # standard error and returns non-zero; pw_cleanup (the EXIT trap set by
-# pw_init) ends whatever is left.
+# pw_init) ends whatever is left, also after an interrupt. Every program
+# runs in the script's own process group (timeout --foreground), so that an
+# interrupt (Ctrl-C) reaches all of them at once and none is left behind.
 #
 #   pw_init BIN [FOLDER]    BIN holds the programs and beam_wm_close. Makes
 #                           PW_TMP (FOLDER if given, kept; else a temporary
@@ -40,6 +42,9 @@
 #   pw_wait_exit S          waits S s for the end; sets PW_RC (the exit status,
 #                           or "timeout" after killing it) and PW_EXIT_SECONDS
 #   pw_alive [PID]          whether the program (or PID) still runs
+#   pw_end PID [S]          continues PID (it may be stopped), asks it to end
+#                           and kills it when it has not ended within S s
+#                           (default 3)
 
 PW_BIN=
 PW_TMP=
@@ -86,7 +91,7 @@ pw_cleanup()
 {
 	local pid
 	for pid in "${PW_STARTED[@]}"; do
-		kill -KILL "$pid" 2>/dev/null || true
+		pw_end "$pid" 2
 	done
 	pw_stop_xvfb
 	if [ -n "$PW_TMP" ] && [ "$PW_KEEP_TMP" = 0 ]; then
@@ -136,9 +141,23 @@ pw_start_xvfb()
 pw_stop_xvfb()
 {
 	[ -n "$PW_XVFB_PID" ] || return 0
-	kill "$PW_XVFB_PID" 2>/dev/null || true
-	wait "$PW_XVFB_PID" 2>/dev/null || true
+	pw_end "$PW_XVFB_PID" 3
 	PW_XVFB_PID=
+	return 0
+}
+
+# A stopped process keeps a TERM pending until it is continued, and a hung
+# one may never act on it: continue it first, then kill it after the limit.
+pw_end()
+{
+	local pid=$1 limit=${2:-3} start=$EPOCHREALTIME
+	kill -CONT "$pid" 2>/dev/null || true
+	kill -TERM "$pid" 2>/dev/null || true
+	while pw_alive "$pid" && awk -v s="$start" -v n="$EPOCHREALTIME" -v l="$limit" 'BEGIN { exit !(n - s < l) }'; do
+		sleep 0.02
+	done
+	kill -KILL "$pid" 2>/dev/null || true
+	wait "$pid" 2>/dev/null || true
 	return 0
 }
 
@@ -146,7 +165,7 @@ pw_stop_xvfb()
 # time limit turns that into a plain "no".
 pw_display_reachable()
 {
-	[ -n "${DISPLAY:-}" ] && timeout -k 1 5 xdpyinfo >/dev/null 2>&1
+	[ -n "${DISPLAY:-}" ] && timeout --foreground -k 1 5 xdpyinfo >/dev/null 2>&1
 }
 
 pw_start()
@@ -176,8 +195,9 @@ pw_find_window()
 {
 	local limit=${1:-15} found=$PW_TMP/window-id search
 	: >"$found"
-	timeout -k 1 "$limit" xdotool search --sync --name "$PW_WINDOW_NAME" >"$found" 2>/dev/null &
+	timeout --foreground -k 1 "$limit" xdotool search --sync --name "$PW_WINDOW_NAME" >"$found" 2>/dev/null &
 	search=$!
+	PW_STARTED+=("$search")
 	while pw_alive "$search" && pw_alive; do
 		sleep 0.02
 	done
@@ -226,7 +246,7 @@ pw_focus()
 {
 	local limit=${1:-10} start=$SECONDS
 	while ((SECONDS - start <= limit)); do
-		timeout -k 1 2 xdotool windowfocus --sync "$PW_WINDOW" 2>/dev/null
+		timeout --foreground -k 1 2 xdotool windowfocus --sync "$PW_WINDOW" 2>/dev/null
 		[ "$(xdotool getwindowfocus 2>/dev/null)" = "$PW_WINDOW" ] && return 0
 		pw_alive || break
 		sleep 0.05
@@ -276,7 +296,7 @@ pw_wait_fps_caption()
 	return 1
 }
 
-pw_shot() { timeout -k 1 10 import -window "$PW_WINDOW" "$1" 2>/dev/null; }
+pw_shot() { timeout --foreground -k 1 10 import -window "$PW_WINDOW" "$1" 2>/dev/null; }
 
 # pw_colours FILE: "CLEAR OTHER COLOURS": pixels of the clear colour, pixels
 # of any other colour, and how many other colours there are.

@@ -49,12 +49,14 @@ else
 		}
 	fi
 	echo "== build (build/)"
-	if cmake --list-presets 2>/dev/null | grep -q '"demo"'; then
-		cmake --preset demo >/dev/null
+	# The build runs without descriptor 9, so that no program it starts
+	# holds the lock: it is free when this script ends, also on an interrupt.
+	if cmake --list-presets 2>/dev/null 9>&- | grep -q '"demo"'; then
+		cmake --preset demo >/dev/null 9>&-
 	else
-		cmake -S . -B build -DBEAM_BUILD_TESTS=OFF -DBEAM_BUILD_BENCHMARKS=OFF >/dev/null
+		cmake -S . -B build -DBEAM_BUILD_TESTS=OFF -DBEAM_BUILD_BENCHMARKS=OFF >/dev/null 9>&-
 	fi
-	cmake --build build -j "$(nproc)" --target beam_demo beam_wm_close >/dev/null
+	cmake --build build -j "$(nproc)" --target beam_demo beam_wm_close >/dev/null 9>&-
 	exec 9>&-
 	bin=$here/build/bin
 fi

@@ -2,13 +2,16 @@
 # Installs what is missing, builds everything and runs every test: the style
 # checks, the whole ctest suite (workflow preset "default", GCC), the unit
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer with leak
-# checking (workflow preset "asan"), and everything built again with Clang,
-# whose unit and package tests run (workflow preset "clang"), so that code
-# that only one compiler takes cannot rot unbuilt. The presets in
-# CMakePresets.json give every option the run depends on, so a build folder
-# left by another configuration cannot change what is built or tested.
+# checking (workflow preset "asan"), everything built again with Clang, whose
+# unit and package tests run (workflow preset "clang"), so that code that only
+# one compiler takes cannot rot unbuilt, and each fuzzing harness for 30 s with
+# Clang's libFuzzer (workflow preset "fuzz"). The presets in CMakePresets.json
+# give every option the run depends on, so a build folder left by another
+# configuration cannot change what is built or tested.
 #
 # One run at a time per checkout: a second one waits for the first to end.
+# An interrupt (Ctrl-C) ends the run and every program it started, and
+# leaves the lock free.
 #
 # Settings (environment):
 #   BEAM_LOCK_WAIT             seconds to wait for another run (default 3600;
@@ -23,7 +26,37 @@ cd "$here"
 # The lock file names the process that holds it.
 lock="$here/.run-tests.lock"
 wait_for=${BEAM_LOCK_WAIT:-3600}
+
+# The process that took the lock, as the kernel records it (/proc/locks):
+# "N: FLOCK ADVISORY WRITE PID MAJOR:MINOR:INODE ...".
+lock_holder()
+{
+	local inode
+	inode=$(stat -c %i "$lock" 2>/dev/null) || return 0
+	awk -v inode="$inode" '$2 == "FLOCK" { split($6, f, ":"); if (f[3] == inode) { print $5; exit } }' /proc/locks
+}
+
+# A lock whose holder has ended is still held while a program that the holder
+# left running keeps the file open (the runs before this one passed it on).
+# Such a lock is taken over at once: the file is replaced by a new one, which
+# the leftovers do not hold. One run at a time does it (.run-tests.lock.takeover).
+take_over_stale_lock()
+{
+	local holder
+	exec 8<>"$lock.takeover"
+	flock 8
+	holder=$(lock_holder)
+	if [ -n "$holder" ] && ! kill -0 "$holder" 2>/dev/null && ! flock -n 9; then
+		echo "The run that held $lock (pid $holder) has ended, but programs it left running still hold it: taking it over." >&2
+		rm -f "$lock"
+		exec 9<>"$lock"
+		flock -n 9 || true
+	fi
+	exec 8>&-
+}
+
 exec 9<>"$lock"
+flock -n 9 || take_over_stale_lock
 if ! flock -n 9; then
 	holder=$(cat "$lock" 2>/dev/null || true)
 	echo "Another scripts/run-tests.sh (${holder:-process unknown}) is running in this checkout; it holds $lock." >&2
@@ -40,38 +73,52 @@ if ! flock -n 9; then
 fi
 echo "pid $$, started $(date '+%F %T')" >"$lock"
 
-# shellcheck source-path=SCRIPTDIR source=packages.sh
-. scripts/packages.sh
-beam_install_packages
+# Everything below runs with descriptor 9 closed (bash keeps its own copy,
+# closed on exec, while the function runs), so that no program of this run
+# holds the lock: it is free the moment this script ends, however it ends.
+run_all()
+{
+	# shellcheck source-path=SCRIPTDIR source=packages.sh
+	. scripts/packages.sh
+	beam_install_packages
 
-jobs=$(nproc)
-export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
-export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
+	jobs=$(nproc)
+	export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
+	export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 
-echo "== style: clang-format"
-mapfile -t sources < <(git ls-files 'beamnode/*.cpp' 'beamnode/*.h' 'demo/*.cpp' 'demo/*.h' 'examples/*.cpp' 'examples/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' 2>/dev/null || true)
-if [ "${#sources[@]}" -eq 0 ]; then
-	echo "git lists no sources here: run this from a git checkout of the project." >&2
-	exit 1
-fi
-clang-format --dry-run --Werror "${sources[@]}"
+	echo "== style: clang-format"
+	mapfile -t sources < <(git ls-files 'beamnode/*.cpp' 'beamnode/*.h' 'demo/*.cpp' 'demo/*.h' 'examples/*.cpp' 'examples/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' 2>/dev/null || true)
+	if [ "${#sources[@]}" -eq 0 ]; then
+		echo "git lists no sources here: run this from a git checkout of the project." >&2
+		exit 1
+	fi
+	clang-format --dry-run --Werror "${sources[@]}"
 
-echo "== style: shellcheck"
-shellcheck -x scripts/*.sh tests/e2e/*.sh .ci/run
+	echo "== style: shellcheck"
+	shellcheck -x scripts/*.sh tests/e2e/*.sh .ci/run
 
-echo "== style: clang-tidy"
-# The compile commands come from configuring the default preset.
-cmake --preset default >/dev/null
-git ls-files 'beamnode/*.cpp' 'demo/*.cpp' 'examples/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' |
-	xargs -P "$CMAKE_BUILD_PARALLEL_LEVEL" -n 1 clang-tidy -p build --quiet 2>/dev/null
+	echo "== style: clang-tidy"
+	# The compile commands come from configuring the default preset.
+	cmake --preset default >/dev/null
+	git ls-files 'beamnode/*.cpp' 'demo/*.cpp' 'examples/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' ':!tests/fuzz/*' |
+		xargs -P "$CMAKE_BUILD_PARALLEL_LEVEL" -n 1 clang-tidy -p build --quiet 2>/dev/null
+	# The fuzzing harnesses build with Clang alone, in their own folder.
+	cmake --preset fuzz >/dev/null
+	git ls-files 'tests/fuzz/*.cpp' |
+		xargs -P "$CMAKE_BUILD_PARALLEL_LEVEL" -n 1 clang-tidy -p build-fuzz --quiet 2>/dev/null
 
-echo "== build and every test (cmake --workflow --preset default)"
-cmake --workflow --preset default
+	echo "== build and every test (cmake --workflow --preset default)"
+	cmake --workflow --preset default
 
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (cmake --workflow --preset asan)"
-cmake --workflow --preset asan
+	echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (cmake --workflow --preset asan)"
+	cmake --workflow --preset asan
 
-echo "== everything built with Clang, its unit and package tests (cmake --workflow --preset clang)"
-cmake --workflow --preset clang
+	echo "== everything built with Clang, its unit and package tests (cmake --workflow --preset clang)"
+	cmake --workflow --preset clang
 
-echo "== all tests passed"
+	echo "== fuzzing harnesses, 30 s each (cmake --workflow --preset fuzz)"
+	cmake --workflow --preset fuzz
+
+	echo "== all tests passed"
+}
+run_all 9>&-

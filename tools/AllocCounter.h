@@ -4,6 +4,13 @@
 #ifndef BEAM_ALLOC_COUNTER_H_INCLUDED
 #define BEAM_ALLOC_COUNTER_H_INCLUDED
 
+#include <cstddef>
+
 extern "C" unsigned long beamAllocationCount();
+
+//! From now on every allocation of more than bytes fails (malloc returns
+//! null, operator new throws std::bad_alloc), so that a test can see what
+//! code does when memory cannot be had; 0 lets every allocation through again.
+extern "C" void beamFailAllocationsAbove(size_t bytes);
 
 #endif

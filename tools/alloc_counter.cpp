@@ -54,6 +54,14 @@ std::atomic<long> TotalOurs{0};
 std::atomic<long> CaptionFrames{0};
 std::atomic<long> OursInCaptionFrames{0};
 long Warmup = 300;
+std::atomic<size_t> LargestAllowed{0};
+
+//! Whether an allocation of size must fail, as beamFailAllocationsAbove asked.
+bool refused(size_t size)
+{
+	const size_t largest = LargestAllowed.load(std::memory_order_relaxed);
+	return largest != 0 && size > largest;
+}
 std::uintptr_t ExeBegin = 0;
 std::uintptr_t ExeEnd = 0;
 
@@ -153,22 +161,27 @@ extern "C"
 		return Allocations.load();
 	}
 
+	void beamFailAllocationsAbove(size_t bytes)
+	{
+		LargestAllowed.store(bytes);
+	}
+
 	void* malloc(size_t size)
 	{
 		count(__builtin_return_address(0));
-		return __libc_malloc(size);
+		return refused(size) ? nullptr : __libc_malloc(size);
 	}
 
 	void* calloc(size_t n, size_t size)
 	{
 		count(__builtin_return_address(0));
-		return __libc_calloc(n, size);
+		return n != 0 && refused(n * size) ? nullptr : __libc_calloc(n, size);
 	}
 
 	void* realloc(void* p, size_t size)
 	{
 		count(__builtin_return_address(0));
-		return __libc_realloc(p, size);
+		return refused(size) ? nullptr : __libc_realloc(p, size);
 	}
 
 	void glXSwapBuffers(void* display, unsigned long drawable)
@@ -186,7 +199,7 @@ extern "C"
 void* operator new(size_t size)
 {
 	count(__builtin_return_address(0));
-	if (void* p = __libc_malloc(size ? size : 1))
+	if (void* p = refused(size) ? nullptr : __libc_malloc(size ? size : 1))
 		return p;
 	throw std::bad_alloc();
 }
@@ -194,7 +207,7 @@ void* operator new(size_t size)
 void* operator new[](size_t size)
 {
 	count(__builtin_return_address(0));
-	if (void* p = __libc_malloc(size ? size : 1))
+	if (void* p = refused(size) ? nullptr : __libc_malloc(size ? size : 1))
 		return p;
 	throw std::bad_alloc();
 }
@@ -202,13 +215,13 @@ void* operator new[](size_t size)
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
 	count(__builtin_return_address(0));
-	return __libc_malloc(size ? size : 1);
+	return refused(size) ? nullptr : __libc_malloc(size ? size : 1);
 }
 
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
 	count(__builtin_return_address(0));
-	return __libc_malloc(size ? size : 1);
+	return refused(size) ? nullptr : __libc_malloc(size ? size : 1);
 }
 
 void operator delete(void* p) noexcept

@@ -141,6 +141,11 @@ public:
 	u32 getVertexCount() const;
 
 private:
+	//! The bodies of the engine's calls, which run guarded (see BeamLog.h).
+	void registerForRendering();
+	void drawFrame();
+	void writeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const;
+	void readAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options);
 	void rebuildBoundingBox() const;
 
 	std::vector<SBeamPoint> Points;

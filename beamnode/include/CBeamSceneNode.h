@@ -130,6 +130,11 @@ public:
 	const video::S3DVertex* getVertices() const { return Vertices; }
 
 private:
+	//! The bodies of the engine's calls, which run guarded (see BeamLog.h).
+	void registerForRendering();
+	void drawFrame();
+	void writeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const;
+	void readAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options);
 	//! Writes the ends' colours into their vertices.
 	void writeColors();
 	//! Writes the strip's u for a beam of the given length in world units.

@@ -34,7 +34,8 @@ public:
 	explicit CBeamSceneNodeFactory(ISceneManager* mgr);
 
 	//! Adds a node of one of the four types below parent (the root node when parent is null).
-	/** \return The new node, or null when type is none of the four. The parent
+	/** \return The new node, or null when type is none of the four or the memory
+	for the node cannot be had (a warning is then logged). The parent
 	holds the node: the pointer is borrowed and must not be dropped. */
 	ISceneNode* addSceneNode(ESCENE_NODE_TYPE type, ISceneNode* parent = nullptr) override;
 

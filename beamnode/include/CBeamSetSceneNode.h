@@ -40,10 +40,19 @@ the single beam) and are drawn with one call of drawVertexPrimitiveList on
 drivers that take 32-bit indices (OpenGL, Direct3D 9 and the null driver),
 split only where the driver's getMaximalPrimitiveCount() requires it. Other
 drivers take 16-bit indices, which reach 65,536 vertices: there the beams are
-drawn in batches of 5,461 beams, one call each.
+drawn in batches of 5,461 beams, one call each. Every call also stays within
+the indices per call that the driver publishes as its "MaxIndices" attribute
+(getDriverAttributes()): 65,536 on the software drivers, whose batches then hold
+3,640 beams. The OpenGL driver publishes there the GL's recommended count for
+glDrawRangeElements, a hint for speed that glDrawElements does not enforce, so
+it is not a limit there.
 
-Drawing allocates nothing: memory grows only in addBeam() and reserve(), and
-clear() and removeBeam() keep it for later beams.
+A set holds at most MaxBeams beams. Drawing allocates nothing: memory grows
+only in addBeam() and reserve(), and clear() and removeBeam() keep it for later
+beams. No exception leaves the set: where memory cannot be had, addBeam() and
+reserve() say so in what they return, and the calls the engine makes (render(),
+OnRegisterSceneNode(), serializeAttributes(), deserializeAttributes()) keep what
+the set had and log one warning through the engine's logger.
 
 An index at or beyond getBeamCount() is a programming error that is ignored:
 setBeam() and removeBeam() do nothing, and the getters return a zero vector, a
@@ -51,6 +60,12 @@ thickness of 0 and a colour of 0. */
 class CBeamSetSceneNode : public ISceneNode
 {
 public:
+	//! The most beams a set holds: the largest count whose eighteen indices
+	//! a beam a 32-bit count reaches (4,294,967,292 indices, 552 bytes a beam).
+	static constexpr u32 MaxBeams = 238609294;
+	//! What addBeam() returns when it adds no beam.
+	static constexpr u32 InvalidBeam = 0xFFFFFFFF;
+
 	//! Creates an empty set; it is attached to parent when parent is not null.
 	CBeamSetSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id = -1);
 
@@ -86,14 +101,29 @@ public:
 	void serializeAttributes(
 	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
 	//! Reads what serializeAttributes() writes; the beams read replace the set's.
-	/** An entry that is not exactly seven finite numbers and a colour of at
-	most eight hexadecimal digits, or eight finite numbers and two such
-	colours, separated by spaces, is skipped, and the entries after it are
-	read. Seven numbers and a colour give both ends the same thickness and
-	colour. When "BeamCount" is present, at most that many
-	entries are read (none for a count below 1); a larger count reads what is
-	there. Memory is taken for the entries present only, so an absurd count
-	allocates nothing. Without "Beams" the set is left empty. The look keys
+	/** The entries of "Beams" are separated by semicolons. An entry is one of
+	two forms of tokens separated by white space (spaces, tabs, line ends;
+	more may lead and trail): seven numbers (start, end, thickness) and a
+	colour, which give both ends the same thickness and colour; or eight
+	numbers (the start's thickness, then the end's) and two colours (the
+	start's, the end's). A number is what std::from_chars reads as a float in
+	its general form, the whole token: an optional minus (no plus), digits
+	with an optional point, an optional exponent. A colour is exactly eight
+	hexadecimal digits, alpha first. An entry is skipped, and the entries
+	after it are read, when it has another count of tokens; when a token
+	holds anything else (a number followed by more characters, such as 7ff or
+	1-2, a second point, a character outside printable ASCII); when a token is
+	longer than 64 characters; or when a number is not finite (inf, nan), lies
+	beyond the largest float (3.5e38) or is not zero but rounds to zero as a
+	float (magnitudes below about 7.0e-46, such as 1e-50; smaller ones down to
+	the least float are read). Empty entries are skipped too.
+
+	When "BeamCount" is present, at most that many entries, skipped ones
+	included, are read (none for a count below 1); a larger count reads what
+	is there. Memory is taken once, for the entries accepted, so neither an
+	absurd count nor a flood of separators allocates anything. When that
+	memory cannot be had the set keeps its beams and a warning is logged.
+	Without "Beams" the set is left empty. The look keys
 	follow the beam node's rules: one that is missing, or whose value the
 	setter would refuse, gives that setting's default. */
 	void deserializeAttributes(
@@ -101,6 +131,8 @@ public:
 
 	//! Adds a beam with both ends alike and returns its index: 0 for the
 	//! first, then 1, 2, ...
+	/** Adds nothing and returns InvalidBeam when the set holds MaxBeams beams
+	or the memory for more cannot be had; so does the other addBeam(). */
 	u32 addBeam(const core::vector3df& start, const core::vector3df& end, f32 size,
 	    video::SColor color = video::SColor(0xFFFFFFFF));
 	//! Adds a beam whose ends may differ in thickness and colour; returns its index.
@@ -124,7 +156,9 @@ public:
 	//! Removes every beam and keeps the memory for new ones.
 	void clear();
 	//! Makes room for count beams, so that adding up to count allocates nothing.
-	void reserve(u32 count);
+	/** Returns false, and leaves the set as it was, when count is beyond
+	MaxBeams or the memory cannot be had. */
+	bool reserve(u32 count);
 	//! Number of beams.
 	u32 getBeamCount() const;
 
@@ -192,8 +226,10 @@ private:
 		u32 Index;
 	};
 
-	static bool readEntry(const char* p, const char* end, SBeam& b);
-	void growTo(u32 count);
+	void drawFrame();
+	void readBeams(io::IAttributes* in);
+	void writeBeams(io::IAttributes* out) const;
+	bool makeRoom(size_t capacity);
 	void writeBeamColor(u32 index);
 	//! Writes every beam's strip u from the middle column.
 	void writeMiddleColumn();

@@ -135,6 +135,12 @@ public:
 	u32 getVertexCount() const;
 
 private:
+	//! The bodies of the engine's calls, which run guarded (see BeamLog.h).
+	void registerForRendering();
+	void drawFrame();
+	void writeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const;
+	void readAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options);
+	void animate(u32 timeMs);
 	//! A point left behind, and when.
 	struct SLeftPoint
 	{

@@ -1,6 +1,7 @@
 #include "CBeamChainSceneNode.h"
 
 #include "BeamDebugDrawing.h"
+#include "BeamLog.h"
 #include "BeamText.h"
 
 #include <algorithm>
@@ -46,6 +47,12 @@ CBeamChainSceneNode::CBeamChainSceneNode(ISceneNode* parent, ISceneManager* mgr,
 
 void CBeamChainSceneNode::OnRegisterSceneNode()
 {
+	beam::runGuarded(
+	    "CBeamChainSceneNode: not registered for rendering", [this] { registerForRendering(); });
+}
+
+void CBeamChainSceneNode::registerForRendering()
+{
 	if (!IsVisible)
 		return;
 	if (Points.size() >= 2)
@@ -54,6 +61,11 @@ void CBeamChainSceneNode::OnRegisterSceneNode()
 }
 
 void CBeamChainSceneNode::render()
+{
+	beam::runGuarded("CBeamChainSceneNode: frame not drawn", [this] { drawFrame(); });
+}
+
+void CBeamChainSceneNode::drawFrame()
 {
 	video::IVideoDriver* driver = SceneManager->getVideoDriver();
 	ICameraSceneNode* camera = SceneManager->getActiveCamera();
@@ -136,6 +148,13 @@ ESCENE_NODE_TYPE CBeamChainSceneNode::getType() const
 void CBeamChainSceneNode::serializeAttributes(
     io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
 {
+	beam::runGuarded(
+	    "CBeamChainSceneNode: attributes not written", [&] { writeAttributes(out, options); });
+}
+
+void CBeamChainSceneNode::writeAttributes(
+    io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+{
 	if (!out)
 		return;
 	ISceneNode::serializeAttributes(out, options);
@@ -168,6 +187,13 @@ void CBeamChainSceneNode::serializeAttributes(
 void CBeamChainSceneNode::deserializeAttributes(
     io::IAttributes* in, io::SAttributeReadWriteOptions* options)
 {
+	beam::runGuarded(
+	    "CBeamChainSceneNode: attributes not read", [&] { readAttributes(in, options); });
+}
+
+void CBeamChainSceneNode::readAttributes(
+    io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+{
 	if (!in)
 		return;
 	ISceneNode::deserializeAttributes(in, options);
@@ -179,9 +205,26 @@ void CBeamChainSceneNode::deserializeAttributes(
 		const s32 count = in->getAttributeAsInt(CountAttribute);
 		limit = count < 1 ? 0u : std::min(MaxPoints, static_cast<u32>(count));
 	}
+	// Counted first, so that memory is taken once and for the points accepted
+	// alone, and a chain whose points cannot be had keeps its own.
+	const core::stringw text = in->getAttributeAsStringW(PointsAttribute);
+	u32 accepted = 0;
+	beam::forEachEntry(text, ~0u,
+	    [&accepted, limit](const char* entry, const char* end)
+	    {
+		    f32 numbers[EntryNumbers];
+		    video::SColor color;
+		    if (accepted < limit && beam::readEntry(entry, end, numbers, EntryNumbers, color))
+			    ++accepted;
+	    });
+	if (!reserve(accepted))
+	{
+		beam::logWarning(
+		    "CBeamChainSceneNode: no memory for the points read; the chain keeps its own");
+		return;
+	}
 	clear();
-	// Memory only for the points accepted, as they come.
-	beam::forEachEntry(in->getAttributeAsStringW(PointsAttribute), ~0u,
+	beam::forEachEntry(text, ~0u,
 	    [this, limit](const char* entry, const char* end)
 	    {
 		    f32 numbers[EntryNumbers];

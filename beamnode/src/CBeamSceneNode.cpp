@@ -2,6 +2,7 @@
 
 #include "BeamDebugDrawing.h"
 #include "BeamGeometry.h"
+#include "BeamLog.h"
 #include "BeamLook.h"
 #include "BeamText.h"
 
@@ -34,6 +35,12 @@ CBeamSceneNode::CBeamSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id,
 
 void CBeamSceneNode::OnRegisterSceneNode()
 {
+	beam::runGuarded(
+	    "CBeamSceneNode: not registered for rendering", [this] { registerForRendering(); });
+}
+
+void CBeamSceneNode::registerForRendering()
+{
 	if (!IsVisible)
 		return;
 	SceneManager->registerNodeForRendering(this, ESNRP_AUTOMATIC);
@@ -41,6 +48,11 @@ void CBeamSceneNode::OnRegisterSceneNode()
 }
 
 void CBeamSceneNode::render()
+{
+	beam::runGuarded("CBeamSceneNode: frame not drawn", [this] { drawFrame(); });
+}
+
+void CBeamSceneNode::drawFrame()
 {
 	video::IVideoDriver* driver = SceneManager->getVideoDriver();
 	ICameraSceneNode* camera = SceneManager->getActiveCamera();
@@ -114,6 +126,13 @@ ESCENE_NODE_TYPE CBeamSceneNode::getType() const
 void CBeamSceneNode::serializeAttributes(
     io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
 {
+	beam::runGuarded(
+	    "CBeamSceneNode: attributes not written", [&] { writeAttributes(out, options); });
+}
+
+void CBeamSceneNode::writeAttributes(
+    io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+{
 	if (!out)
 		return;
 	ISceneNode::serializeAttributes(out, options);
@@ -127,6 +146,11 @@ void CBeamSceneNode::serializeAttributes(
 
 void CBeamSceneNode::deserializeAttributes(
     io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+{
+	beam::runGuarded("CBeamSceneNode: attributes not read", [&] { readAttributes(in, options); });
+}
+
+void CBeamSceneNode::readAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
 {
 	if (!in)
 		return;

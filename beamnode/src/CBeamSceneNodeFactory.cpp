@@ -5,6 +5,8 @@
 #include "CBeamSetSceneNode.h"
 #include "CBeamTrailSceneNode.h"
 
+#include "BeamLog.h"
+
 #include <cstring>
 
 namespace irr
@@ -46,15 +48,21 @@ ISceneNode* CBeamSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, ISceneNod
 		parent = Manager->getRootSceneNode();
 
 	ISceneNode* node = nullptr;
-	if (type == ESNT_BEAM)
-		node = new CBeamSceneNode(
-		    parent, Manager, NewBeamId, core::vector3df(), core::vector3df(), NewBeamSize);
-	else if (type == ESNT_BEAM_SET)
-		node = new CBeamSetSceneNode(parent, Manager, NewBeamId);
-	else if (type == ESNT_BEAM_CHAIN)
-		node = new CBeamChainSceneNode(parent, Manager, NewBeamId);
-	else
-		node = new CBeamTrailSceneNode(parent, Manager, nullptr, NewBeamId);
+	beam::runGuarded("CBeamSceneNodeFactory: node not created",
+	    [&]
+	    {
+		    if (type == ESNT_BEAM)
+			    node = new CBeamSceneNode(
+			        parent, Manager, NewBeamId, core::vector3df(), core::vector3df(), NewBeamSize);
+		    else if (type == ESNT_BEAM_SET)
+			    node = new CBeamSetSceneNode(parent, Manager, NewBeamId);
+		    else if (type == ESNT_BEAM_CHAIN)
+			    node = new CBeamChainSceneNode(parent, Manager, NewBeamId);
+		    else
+			    node = new CBeamTrailSceneNode(parent, Manager, nullptr, NewBeamId);
+	    });
+	if (!node)
+		return nullptr;
 	node->drop(); // the parent grabbed it in the constructor and holds it
 	// The analyzer cannot see that grab through the virtual addChild().
 	return node; // NOLINT(clang-analyzer-cplusplus.NewDelete)

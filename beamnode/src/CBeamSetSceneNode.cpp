@@ -2,13 +2,17 @@
 
 #include "BeamDebugDrawing.h"
 #include "BeamGeometry.h"
+#include "BeamLog.h"
 #include "BeamLook.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -21,6 +25,12 @@ namespace
 {
 
 using beam::BeamIndexCount;
+static_assert(static_cast<u64>(CBeamSetSceneNode::MaxBeams) * BeamIndexCount <=
+                  std::numeric_limits<u32>::max(),
+    "every count of indices of a full set fits 32 bits");
+static_assert(static_cast<u64>(CBeamSetSceneNode::MaxBeams + 1) * BeamIndexCount >
+                  std::numeric_limits<u32>::max(),
+    "the most beams that 32-bit counts of indices reach");
 
 //! Beams that 16-bit indices reach: 65,536 vertices hold 5,461 beams of twelve.
 constexpr u32 ShortBatchBeams = 65536 / beam::BeamVertexCount;
@@ -32,6 +42,9 @@ constexpr f32 CapReach = 0.70710678118654752f;
 //! Longest beam entry read from a scene file, in characters: eight floats of at
 //! most fifteen characters, two colours of eight digits and their spaces take 145.
 constexpr u32 MaxEntryLength = 255;
+//! Longest token of an entry read from a scene file, in characters: the set
+//! writes its numbers in at most fifteen, its colours in eight.
+constexpr size_t MaxTokenLength = 64;
 
 constexpr const c8* SortedAttribute = "SortedBackToFront";
 constexpr const c8* CountAttribute = "BeamCount";
@@ -42,6 +55,24 @@ constexpr char EntrySeparator = ';';
 bool takesLongIndices(video::E_DRIVER_TYPE type)
 {
 	return type == video::EDT_OPENGL || type == video::EDT_DIRECT3D9 || type == video::EDT_NULL;
+}
+
+//! Beams in one call of drawVertexPrimitiveList, of indices each: at most
+//! most, and as many as the driver's limits of primitives and of indices per
+//! call allow; at least one.
+u32 beamsPerCall(const video::IVideoDriver& driver, u32 most, u32 indices)
+{
+	u32 beams = std::min(most, driver.getMaximalPrimitiveCount() / (indices / 3));
+	// The OpenGL driver publishes GL_MAX_ELEMENTS_INDICES here, which the GL
+	// names a recommendation for glDrawRangeElements; glDrawElements draws any
+	// count. Elsewhere (the software drivers, Direct3D) it is a limit.
+	if (driver.getDriverType() != video::EDT_OPENGL)
+	{
+		const s32 limit = driver.getDriverAttributes().getAttributeAsInt("MaxIndices");
+		if (limit > 0)
+			beams = std::min(beams, static_cast<u32>(limit) / indices);
+	}
+	return std::max(1u, beams);
 }
 
 //! Zero for a vector of finite components, not a number otherwise: a finite
@@ -139,23 +170,128 @@ char* writeNumber(char* out, char* end, f32 value)
 	return out;
 }
 
-//! Skips spaces, tabs and line ends.
-const char* skipSpaces(const char* p, const char* end)
+//! What a token of an entry must be.
+enum class EEntryToken
 {
-	while (p != end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
-		++p;
-	return p;
+	//! A finite float, as std::from_chars reads it in its general form.
+	Number,
+	//! Eight hexadecimal digits, alpha first.
+	Color
+};
+
+//! The entry of a beam whose ends are alike: start, end, thickness, colour.
+//! An entry form is the list of its tokens.
+constexpr EEntryToken ShortEntryForm[] = {EEntryToken::Number, EEntryToken::Number,
+    EEntryToken::Number, EEntryToken::Number, EEntryToken::Number, EEntryToken::Number,
+    EEntryToken::Number, EEntryToken::Color};
+//! The entry of a beam whose ends differ: start, end, the start's thickness,
+//! the end's, the start's colour, the end's.
+constexpr EEntryToken LongEntryForm[] = {EEntryToken::Number, EEntryToken::Number,
+    EEntryToken::Number, EEntryToken::Number, EEntryToken::Number, EEntryToken::Number,
+    EEntryToken::Number, EEntryToken::Number, EEntryToken::Color, EEntryToken::Color};
+constexpr size_t LongEntryTokens = sizeof(LongEntryForm) / sizeof(LongEntryForm[0]);
+
+//! The value of one token of an entry, of the kind its form names.
+struct SEntryValue
+{
+	f32 Number = 0.f;
+	u32 Color = 0;
+};
+
+bool isEntrySpace(wchar_t c)
+{
+	return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
 }
 
-//! Reads a finite float after optional spaces; false when there is none.
-bool readNumber(const char*& p, const char* end, f32& value)
+//! Reads the token at p (after any white space) into token as plain text and
+//! moves p past it. False when there is none, when it is longer than
+//! MaxTokenLength or when it holds a character outside printable ASCII.
+bool readToken(const wchar_t*& p, const wchar_t* end, char (&token)[MaxTokenLength], size_t& length)
 {
-	p = skipSpaces(p, end);
-	const std::from_chars_result result = std::from_chars(p, end, value);
-	if (result.ec != std::errc() || !std::isfinite(value))
+	while (p != end && isEntrySpace(*p))
+		++p;
+	length = 0;
+	for (; p != end && !isEntrySpace(*p); ++p)
+	{
+		if (length == MaxTokenLength || *p <= L' ' || *p > L'~')
+			return false;
+		token[length++] = static_cast<char>(*p);
+	}
+	return length != 0;
+}
+
+//! Reads a whole token as the kind given.
+bool readValue(EEntryToken kind, const char* token, size_t length, SEntryValue& value)
+{
+	const char* const end = token + length;
+	std::from_chars_result result{};
+	if (kind == EEntryToken::Number)
+	{
+		result = std::from_chars(token, end, value.Number);
+		if (!std::isfinite(value.Number))
+			return false;
+	}
+	else
+	{
+		if (length != 8)
+			return false;
+		result = std::from_chars(token, end, value.Color, 16);
+	}
+	return result.ec == std::errc() && result.ptr == end;
+}
+
+//! Reads an entry, from p to end, of the form given: exactly its tokens,
+//! separated by white space. False when the entry has another form.
+template <size_t Tokens>
+bool readEntry(
+    const wchar_t* p, const wchar_t* end, const EEntryToken (&form)[Tokens], SEntryValue* values)
+{
+	char token[MaxTokenLength];
+	size_t length = 0;
+	for (size_t k = 0; k < Tokens; ++k)
+		if (!readToken(p, end, token, length) || !readValue(form[k], token, length, values[k]))
+			return false;
+	while (p != end && isEntrySpace(*p))
+		++p;
+	return p == end;
+}
+
+//! Reads a beam's entry of either form.
+bool readBeamEntry(const wchar_t* p, const wchar_t* end, SBeamPoint& start, SBeamPoint& endPoint)
+{
+	SEntryValue v[LongEntryTokens];
+	const bool alike = readEntry(p, end, ShortEntryForm, v);
+	if (!alike && !readEntry(p, end, LongEntryForm, v))
 		return false;
-	p = result.ptr;
+	start.Position.set(v[0].Number, v[1].Number, v[2].Number);
+	endPoint.Position.set(v[3].Number, v[4].Number, v[5].Number);
+	start.Size = v[6].Number;
+	endPoint.Size = alike ? v[6].Number : v[7].Number;
+	start.Color = video::SColor(alike ? v[7].Color : v[8].Color);
+	endPoint.Color = video::SColor(alike ? v[7].Color : v[9].Color);
 	return true;
+}
+
+//! Calls accept with the ends of each beam of text that is read, up to
+//! limit entries, skipped ones included; returns the number of beams read.
+template <typename Accept> u32 readBeamEntries(const core::stringw& text, u32 limit, Accept accept)
+{
+	const wchar_t* p = text.c_str();
+	const wchar_t* const end = p + text.size();
+	u32 accepted = 0;
+	for (u32 read = 0; read < limit && p != end; ++read)
+	{
+		const wchar_t* const to = std::find(p, end, static_cast<wchar_t>(EntrySeparator));
+		SBeamPoint start;
+		SBeamPoint endPoint;
+		if (readBeamEntry(p, to, start, endPoint))
+		{
+			accept(start, endPoint);
+			++accepted;
+		}
+		p = to == end ? end : to + 1;
+	}
+	return accepted;
 }
 
 //! The indices that draw one beam: all six triangles, or the strip's two.
@@ -174,11 +310,11 @@ SIndexPattern getIndexPattern(bool caps)
 //! Writes the indices of beams from first to as many as indices has room for
 //! with all their triangles, each beam's vertices after the previous beam's.
 template <typename T>
-void writeBeamIndices(std::vector<T>& indices, u32 first, const SIndexPattern& pattern)
+void writeBeamIndices(std::vector<T>& indices, size_t first, const SIndexPattern& pattern)
 {
-	const u32 beams = static_cast<u32>(indices.size() / BeamIndexCount);
-	for (u32 i = first; i < beams; ++i)
-		for (u32 j = 0; j < pattern.Count; ++j)
+	const size_t beams = indices.size() / BeamIndexCount;
+	for (size_t i = first; i < beams; ++i)
+		for (size_t j = 0; j < pattern.Count; ++j)
 			indices[i * pattern.Count + j] =
 			    static_cast<T>(i * beam::BeamVertexCount + pattern.Indices[j]);
 }
@@ -191,7 +327,7 @@ void writeBeamIndicesInOrder(
 {
 	for (u32 k = 0; k < beams; ++k, indices += pattern.Count)
 	{
-		const u32 base = (order[k].Index - first) * beam::BeamVertexCount;
+		const size_t base = static_cast<size_t>(order[k].Index - first) * beam::BeamVertexCount;
 		for (u32 j = 0; j < pattern.Count; ++j)
 			indices[j] = static_cast<T>(base + pattern.Indices[j]);
 	}
@@ -221,19 +357,6 @@ char* writeColor(char* out, char* end, video::SColor color)
 	return out;
 }
 
-//! Reads a colour of one to eight hexadecimal digits after optional spaces.
-bool readColor(const char*& p, const char* end, video::SColor& color)
-{
-	p = skipSpaces(p, end);
-	u32 value = 0;
-	const std::from_chars_result result = std::from_chars(p, end, value, 16);
-	if (result.ec != std::errc() || result.ptr - p > 8)
-		return false;
-	p = result.ptr;
-	color = video::SColor(value);
-	return true;
-}
-
 } // end anonymous namespace
 
 CBeamSetSceneNode::CBeamSetSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id)
@@ -251,12 +374,21 @@ void CBeamSetSceneNode::OnRegisterSceneNode()
 {
 	if (!IsVisible)
 		return;
-	if (!Beams.empty())
-		SceneManager->registerNodeForRendering(this, ESNRP_AUTOMATIC);
-	ISceneNode::OnRegisterSceneNode();
+	beam::runGuarded("CBeamSetSceneNode: not registered for rendering",
+	    [this]
+	    {
+		    if (!Beams.empty())
+			    SceneManager->registerNodeForRendering(this, ESNRP_AUTOMATIC);
+		    ISceneNode::OnRegisterSceneNode();
+	    });
 }
 
 void CBeamSetSceneNode::render()
+{
+	beam::runGuarded("CBeamSetSceneNode: frame not drawn", [this] { drawFrame(); });
+}
+
+void CBeamSetSceneNode::drawFrame()
 {
 	video::IVideoDriver* driver = SceneManager->getVideoDriver();
 	ICameraSceneNode* camera = SceneManager->getActiveCamera();
@@ -302,7 +434,8 @@ void CBeamSetSceneNode::render()
 				e.EndSize *= beam::getWorldPerPixel(pixelScale, e.End);
 			}
 		}
-		video::S3DVertex* vertices = Vertices.data() + beam::BeamVertexCount * first;
+		video::S3DVertex* vertices =
+		    Vertices.data() + static_cast<size_t>(beam::BeamVertexCount) * first;
 		beam::buildBeamList(view, ends, chunk, vertices, built);
 		if (stripTextureMoves)
 			writeStripTextures(ends, chunk, vertices);
@@ -354,14 +487,14 @@ void CBeamSetSceneNode::drawLong(
 	const u32 count = getBeamCount();
 	const SIndexPattern pattern = getIndexPattern(Look.Caps);
 	const u32 triangles = pattern.Count / 3;
-	const u32 perCall = std::max(1u, driver->getMaximalPrimitiveCount() / triangles);
+	const u32 perCall = beamsPerCall(*driver, MaxBeams, pattern.Count);
 	driver->setMaterial(material);
 	for (u32 first = 0; first < count; first += perCall)
 	{
 		const u32 beams = std::min(perCall, count - first);
 		driver->drawVertexPrimitiveList(Vertices.data(), count * beam::BeamVertexCount,
-		    Indices.data() + first * pattern.Count, beams * triangles, video::EVT_STANDARD,
-		    EPT_TRIANGLES, video::EIT_32BIT);
+		    Indices.data() + static_cast<size_t>(first) * pattern.Count, beams * triangles,
+		    video::EVT_STANDARD, EPT_TRIANGLES, video::EIT_32BIT);
 	}
 }
 
@@ -370,8 +503,7 @@ void CBeamSetSceneNode::drawShort(video::IVideoDriver* driver, const video::SMat
 	const u32 count = getBeamCount();
 	const SIndexPattern pattern = getIndexPattern(Look.Caps);
 	const u32 triangles = pattern.Count / 3;
-	const u32 perCall =
-	    std::max(1u, std::min(ShortBatchBeams, driver->getMaximalPrimitiveCount() / triangles));
+	const u32 perCall = beamsPerCall(*driver, ShortBatchBeams, pattern.Count);
 	if (!Sorted && !IndicesInOrder)
 		writeIndexOrder();
 	for (u32 first = 0; first < count; first += perCall)
@@ -384,7 +516,8 @@ void CBeamSetSceneNode::drawShort(video::IVideoDriver* driver, const video::SMat
 			    ShortIndices.data(), Order.data() + first, beams, first, pattern);
 			IndicesInOrder = false;
 		}
-		const video::S3DVertex* vertices = Vertices.data() + first * beam::BeamVertexCount;
+		const video::S3DVertex* vertices =
+		    Vertices.data() + static_cast<size_t>(first) * beam::BeamVertexCount;
 		driver->setMaterial(Material);
 		driver->drawVertexPrimitiveList(vertices, beams * beam::BeamVertexCount,
 		    ShortIndices.data(), beams * triangles, video::EVT_STANDARD, EPT_TRIANGLES,
@@ -529,10 +662,19 @@ void CBeamSetSceneNode::serializeAttributes(
 {
 	if (!out)
 		return;
-	ISceneNode::serializeAttributes(out, options);
-	out->addBool(SortedAttribute, Sorted);
-	out->addInt(CountAttribute, static_cast<s32>(getBeamCount()));
+	beam::runGuarded("CBeamSetSceneNode: attributes not written",
+	    [&]
+	    {
+		    ISceneNode::serializeAttributes(out, options);
+		    out->addBool(SortedAttribute, Sorted);
+		    out->addInt(CountAttribute, static_cast<s32>(getBeamCount()));
+		    writeBeams(out);
+		    beam::writeLookAttributes(*out, Look);
+	    });
+}
 
+void CBeamSetSceneNode::writeBeams(io::IAttributes* out) const
+{
 	// Built in a standard string, which grows in steps; the engine's string
 	// would copy the whole text for every beam.
 	std::string text;
@@ -563,7 +705,6 @@ void CBeamSetSceneNode::serializeAttributes(
 		text.append(entry, p);
 	}
 	out->addString(BeamsAttribute, core::stringw(text.c_str()).c_str());
-	beam::writeLookAttributes(*out, Look);
 }
 
 void CBeamSetSceneNode::deserializeAttributes(
@@ -571,14 +712,22 @@ void CBeamSetSceneNode::deserializeAttributes(
 {
 	if (!in)
 		return;
-	ISceneNode::deserializeAttributes(in, options);
-	Sorted = in->getAttributeAsBool(SortedAttribute);
-	const beam::SBeamLook look = beam::readLookAttributes(*in);
-	setTextureMode(look.TextureMode);
-	setCaps(look.Caps);
-	setSizeInPixels(look.SizeInPixels);
-	Look = look;
+	beam::runGuarded("CBeamSetSceneNode: attributes not read",
+	    [&]
+	    {
+		    ISceneNode::deserializeAttributes(in, options);
+		    Sorted = in->getAttributeAsBool(SortedAttribute);
+		    const beam::SBeamLook look = beam::readLookAttributes(*in);
+		    setTextureMode(look.TextureMode);
+		    setCaps(look.Caps);
+		    setSizeInPixels(look.SizeInPixels);
+		    Look = look;
+		    readBeams(in);
+	    });
+}
 
+void CBeamSetSceneNode::readBeams(io::IAttributes* in)
+{
 	const core::stringw text = in->getAttributeAsStringW(BeamsAttribute);
 	u32 limit = ~0u;
 	if (in->existsAttribute(CountAttribute))
@@ -587,55 +736,21 @@ void CBeamSetSceneNode::deserializeAttributes(
 		limit = count < 1 ? 0u : static_cast<u32>(count);
 	}
 
-	// Memory for the entries the text holds at most, never for a count alone.
-	u32 entries = text.size() == 0 ? 0u : 1u;
-	for (u32 k = 0; k < text.size(); ++k)
-		entries += text[k] == EntrySeparator ? 1u : 0u;
+	// Read twice: first to count the beams, so that memory is taken once and
+	// for them alone, whatever the text holds besides; then to keep them.
+	const u32 beams = readBeamEntries(text, limit, [](const SBeamPoint&, const SBeamPoint&) {});
+	if (beams > MaxBeams || !makeRoom(beams))
+	{
+		char message[128];
+		std::snprintf(message, sizeof(message),
+		    "CBeamSetSceneNode: no memory for the %u beams read; the set keeps its %u", beams,
+		    getBeamCount());
+		beam::logWarning(message);
+		return;
+	}
 	clear();
-	reserve(std::min(limit, entries));
-
-	char entry[MaxEntryLength + 1];
-	u32 from = 0;
-	for (u32 read = 0; read < limit && from < text.size(); ++read)
-	{
-		u32 to = from;
-		while (to < text.size() && text[to] != EntrySeparator)
-			++to;
-		const u32 length = to - from;
-		bool plain = length <= MaxEntryLength;
-		for (u32 k = 0; plain && k < length; ++k)
-		{
-			const wchar_t c = text[from + k];
-			plain = c > 0 && c < 128;
-			entry[k] = static_cast<char>(c);
-		}
-		from = to + 1;
-		SBeam b;
-		if (plain && readEntry(entry, entry + length, b))
-			addBeam(b.Start, b.End);
-	}
-}
-
-bool CBeamSetSceneNode::readEntry(const char* p, const char* end, SBeam& b)
-{
-	f32 numbers[7];
-	for (f32& number : numbers)
-		if (!readNumber(p, end, number))
-			return false;
-	b.Start.Position.set(numbers[0], numbers[1], numbers[2]);
-	b.End.Position.set(numbers[3], numbers[4], numbers[5]);
-	b.Start.Size = numbers[6];
-	// The short form: one colour for both ends, as thick as each other.
-	const char* rest = p;
-	if (readColor(rest, end, b.Start.Color) && skipSpaces(rest, end) == end)
-	{
-		b.End.Size = b.Start.Size;
-		b.End.Color = b.Start.Color;
-		return true;
-	}
-	// The long form: the end's thickness, then the start's colour and the end's.
-	return readNumber(p, end, b.End.Size) && readColor(p, end, b.Start.Color) &&
-	       readColor(p, end, b.End.Color) && skipSpaces(p, end) == end;
+	readBeamEntries(text, limit,
+	    [this](const SBeamPoint& start, const SBeamPoint& end) { addBeam(start, end); });
 }
 
 u32 CBeamSetSceneNode::addBeam(
@@ -647,12 +762,21 @@ u32 CBeamSetSceneNode::addBeam(
 u32 CBeamSetSceneNode::addBeam(const SBeamPoint& start, const SBeamPoint& end)
 {
 	const u32 index = getBeamCount();
-	growTo(index + 1);
+	if (index >= MaxBeams)
+		return InvalidBeam;
+	const size_t held = Indices.size() / BeamIndexCount;
+	// Room for twice the beams each time it runs out, so that adding beams one
+	// by one costs constant time on average; room for one more when twice
+	// cannot be had.
+	if (index == held && !makeRoom(std::min<size_t>(MaxBeams, std::max<size_t>(held * 2, 1))) &&
+	    !makeRoom(held + 1))
+		return InvalidBeam;
 	Beams.push_back({start, end});
 	Vertices.resize(Beams.size() * beam::BeamVertexCount);
 	Order.resize(Beams.size());
 	OrderScratch.resize(Beams.size());
-	video::S3DVertex* vertices = Vertices.data() + index * beam::BeamVertexCount;
+	video::S3DVertex* vertices =
+	    Vertices.data() + static_cast<size_t>(index) * beam::BeamVertexCount;
 	for (u32 k = 0; k < beam::BeamVertexCount; ++k)
 	{
 		vertices[k].Pos = start.Position;
@@ -689,8 +813,9 @@ void CBeamSetSceneNode::removeBeam(u32 index)
 	if (index != last)
 	{
 		Beams[index] = Beams[last];
-		std::copy_n(Vertices.begin() + last * beam::BeamVertexCount, beam::BeamVertexCount,
-		    Vertices.begin() + index * beam::BeamVertexCount);
+		std::copy_n(Vertices.data() + static_cast<size_t>(last) * beam::BeamVertexCount,
+		    beam::BeamVertexCount,
+		    Vertices.data() + static_cast<size_t>(index) * beam::BeamVertexCount);
 	}
 	Beams.pop_back();
 	Vertices.resize(Beams.size() * beam::BeamVertexCount);
@@ -710,9 +835,9 @@ void CBeamSetSceneNode::clear()
 	UnusualBeams = 0;
 }
 
-void CBeamSetSceneNode::reserve(u32 count)
+bool CBeamSetSceneNode::reserve(u32 count)
 {
-	growTo(count);
+	return count <= MaxBeams && makeRoom(count);
 }
 
 u32 CBeamSetSceneNode::getBeamCount() const
@@ -810,34 +935,48 @@ f32 CBeamSetSceneNode::getReachPerSize() const
 	return Look.SizeInPixels ? 0.f : CapReach;
 }
 
-void CBeamSetSceneNode::growTo(u32 count)
+bool CBeamSetSceneNode::makeRoom(size_t capacity)
 {
-	if (count <= Indices.size() / BeamIndexCount)
-		return;
-	// Room for at least twice the beams each time, so that adding beams one
-	// by one costs constant time on average.
-	const u32 capacity = std::max(count, static_cast<u32>(Indices.size() / BeamIndexCount) * 2);
-	Beams.reserve(capacity);
-	Vertices.reserve(capacity * beam::BeamVertexCount);
-	Order.reserve(capacity);
-	OrderScratch.reserve(capacity);
-
+	const size_t held = Indices.size() / BeamIndexCount;
+	if (capacity <= held)
+		return true;
+	const size_t shortCapacity = std::min<size_t>(capacity, ShortBatchBeams);
+	// Every allocation first, so that one that fails leaves every list as it
+	// was (a list that got its room keeps it, unused); then the new indices,
+	// within the room taken.
+	try
+	{
+		Beams.reserve(capacity);
+		Vertices.reserve(capacity * beam::BeamVertexCount);
+		Order.reserve(capacity);
+		OrderScratch.reserve(capacity);
+		Indices.reserve(capacity * BeamIndexCount);
+		ShortIndices.reserve(shortCapacity * BeamIndexCount);
+	}
+	catch (const std::bad_alloc&)
+	{
+		return false;
+	}
+	catch (const std::length_error&)
+	{
+		return false;
+	}
 	const SIndexPattern pattern = getIndexPattern(Look.Caps);
-	const u32 held = static_cast<u32>(Indices.size() / BeamIndexCount);
 	Indices.resize(capacity * BeamIndexCount);
 	writeBeamIndices(Indices, held, pattern);
-	const u32 shortHeld = static_cast<u32>(ShortIndices.size() / BeamIndexCount);
-	if (capacity > shortHeld && shortHeld < ShortBatchBeams)
+	const size_t shortHeld = ShortIndices.size() / BeamIndexCount;
+	if (shortCapacity > shortHeld)
 	{
-		ShortIndices.resize(std::min(capacity, ShortBatchBeams) * BeamIndexCount);
+		ShortIndices.resize(shortCapacity * BeamIndexCount);
 		writeBeamIndices(ShortIndices, shortHeld, pattern);
 	}
+	return true;
 }
 
 void CBeamSetSceneNode::writeBeamColor(u32 index)
 {
 	beam::writeBeamColors(Beams[index].Start.Color, Beams[index].End.Color,
-	    Vertices.data() + index * beam::BeamVertexCount);
+	    Vertices.data() + static_cast<size_t>(index) * beam::BeamVertexCount);
 }
 
 void CBeamSetSceneNode::writeStripTextures(

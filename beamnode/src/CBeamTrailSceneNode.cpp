@@ -1,6 +1,7 @@
 #include "CBeamTrailSceneNode.h"
 
 #include "BeamDebugDrawing.h"
+#include "BeamLog.h"
 #include "BeamText.h"
 
 #include <cmath>
@@ -48,6 +49,11 @@ CBeamTrailSceneNode::~CBeamTrailSceneNode()
 }
 
 void CBeamTrailSceneNode::OnAnimate(u32 timeMs)
+{
+	beam::runGuarded("CBeamTrailSceneNode: not animated", [&] { animate(timeMs); });
+}
+
+void CBeamTrailSceneNode::animate(u32 timeMs)
 {
 	ISceneNode::OnAnimate(timeMs);
 	if (Animated && timeMs < LastTime)
@@ -166,6 +172,12 @@ void CBeamTrailSceneNode::rebuildBoundingBox()
 
 void CBeamTrailSceneNode::OnRegisterSceneNode()
 {
+	beam::runGuarded(
+	    "CBeamTrailSceneNode: not registered for rendering", [this] { registerForRendering(); });
+}
+
+void CBeamTrailSceneNode::registerForRendering()
+{
 	if (!IsVisible)
 		return;
 	if (PointCount >= 2)
@@ -174,6 +186,11 @@ void CBeamTrailSceneNode::OnRegisterSceneNode()
 }
 
 void CBeamTrailSceneNode::render()
+{
+	beam::runGuarded("CBeamTrailSceneNode: frame not drawn", [this] { drawFrame(); });
+}
+
+void CBeamTrailSceneNode::drawFrame()
 {
 	video::IVideoDriver* driver = SceneManager->getVideoDriver();
 	ICameraSceneNode* camera = SceneManager->getActiveCamera();
@@ -228,6 +245,13 @@ ESCENE_NODE_TYPE CBeamTrailSceneNode::getType() const
 void CBeamTrailSceneNode::serializeAttributes(
     io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
 {
+	beam::runGuarded(
+	    "CBeamTrailSceneNode: attributes not written", [&] { writeAttributes(out, options); });
+}
+
+void CBeamTrailSceneNode::writeAttributes(
+    io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+{
 	if (!out)
 		return;
 	ISceneNode::serializeAttributes(out, options);
@@ -243,6 +267,13 @@ void CBeamTrailSceneNode::serializeAttributes(
 }
 
 void CBeamTrailSceneNode::deserializeAttributes(
+    io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+{
+	beam::runGuarded(
+	    "CBeamTrailSceneNode: attributes not read", [&] { readAttributes(in, options); });
+}
+
+void CBeamTrailSceneNode::readAttributes(
     io::IAttributes* in, io::SAttributeReadWriteOptions* options)
 {
 	if (!in)

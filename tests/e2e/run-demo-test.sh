@@ -26,14 +26,20 @@ failures=()
 fail() { failures+=("$*"); }
 
 # run_demo LOG BIN [VAR=VALUE...]: runs the script with the settings given;
-# sets rc and took (seconds).
+# sets rc and took (seconds). It runs in this script's process group, so that
+# an interrupt reaches it too, and is waited for with the wait builtin, which
+# an interrupt ends at once (a command in the foreground would be waited for
+# before the trap runs).
 run_demo()
 {
-	local log=$1 b=$2 start=$SECONDS
+	local log=$1 b=$2 start=$SECONDS pid
 	shift 2
 	rc=0
 	env BEAM_DEMO_BIN="$b" BEAM_DEMO_SECONDS=1 BEAM_DEMO_OUT="$PW_TMP/out dir" "$@" \
-		timeout -k 5 120 "$here/scripts/run-demo.sh" >"$log" 2>&1 || rc=$?
+		timeout --foreground -k 5 120 "$here/scripts/run-demo.sh" >"$log" 2>&1 &
+	pid=$!
+	PW_STARTED+=("$pid")
+	wait "$pid" || rc=$?
 	took=$((SECONDS - start))
 }
 

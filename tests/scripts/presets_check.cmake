@@ -70,8 +70,12 @@ foreach(w RANGE ${last_workflow})
         list(APPEND stale_${preset} "-D${variable}=ON")
       endif()
     elseif(variable STREQUAL "CMAKE_CXX_COMPILER")
-      # A stale folder of the default compiler must come to this one.
+      # The stale folder has the preset's compiler: CMake deletes the cache
+      # of a folder whose compiler changes and configures it with the
+      # project's defaults, the preset's values lost (a second configure
+      # would set them), so a folder of another compiler is another build.
       set(compiler_${preset} "${value}")
+      list(APPEND stale_${preset} "-D${variable}=${value}")
     elseif(variable STREQUAL "CMAKE_BUILD_TYPE")
       list(APPEND want_${preset} "${variable}:STRING=${value}")
       if(value STREQUAL "Debug")
@@ -81,7 +85,7 @@ foreach(w RANGE ${last_workflow})
       endif()
     endif()
   endforeach()
-  if(NOT want_${preset} MATCHES "BEAM_BUILD_TESTS:BOOL=ON")
+  if(NOT want_${preset} MATCHES "BEAM_BUILD_(TESTS|FUZZERS):BOOL=ON")
     message(FATAL_ERROR "The workflow preset ${workflow} configures ${preset}, which builds no tests")
   endif()
 endforeach()

@@ -1,6 +1,7 @@
 // Drawing a beam allocates nothing: every global operator new and every
 // malloc of the process is counted (tools/alloc_counter.cpp, linked into
-// this test) while render() runs.
+// this test) while render() runs. And where memory cannot be had (the
+// counter fails large allocations on request) the set keeps what it had.
 #include <gtest/gtest.h>
 
 #include "AllocCounter.h"
@@ -11,6 +12,9 @@
 #include "CBeamTrailSceneNode.h"
 
 #include <cmath>
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -258,6 +262,148 @@ TEST_P(ChainAllocations, NoneWhileATrailFollowsANode)
 }
 
 INSTANTIATE_TEST_SUITE_P(DebugData, ChainAllocations, ::testing::Values(0u, 9u));
+
+//! Keeps the engine's warnings, which the device's logger hands to its event receiver.
+class CWarningLog : public IEventReceiver
+{
+public:
+	bool OnEvent(const SEvent& event) override
+	{
+		if (event.EventType != EET_LOG_TEXT_EVENT || event.LogEvent.Level != ELL_WARNING)
+			return false;
+		Warnings.emplace_back(event.LogEvent.Text);
+		return true;
+	}
+	std::vector<std::string> Warnings;
+};
+
+//! A null device that logs warnings into a log, and a set of beams.
+class BeamSetWithoutMemory : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		SIrrlichtCreationParameters params;
+		params.DriverType = video::EDT_NULL;
+		params.LoggingLevel = ELL_WARNING;
+		params.EventReceiver = &Log;
+		Device = createDeviceEx(params);
+		ASSERT_NE(Device, nullptr);
+		scene::ISceneManager* smgr = Device->getSceneManager();
+		beamtest::addTestCamera(smgr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 1));
+		Set = beamtest::handToParent(new scene::CBeamSetSceneNode(smgr->getRootSceneNode(), smgr));
+		for (u32 i = 0; i < 3; ++i)
+			Set->addBeam(
+			    core::vector3df(static_cast<f32>(i), 0, 20), core::vector3df(0, 1, 20), 1.f);
+		Log.Warnings.clear();
+	}
+
+	void TearDown() override
+	{
+		beamFailAllocationsAbove(0);
+		if (Device)
+			Device->drop();
+	}
+
+	//! Whether the set holds its three beams of SetUp, as they were.
+	void expectTheFirstBeams() const
+	{
+		ASSERT_EQ(Set->getBeamCount(), 3u);
+		for (u32 i = 0; i < 3; ++i)
+			EXPECT_EQ(Set->getBeamStart(i), core::vector3df(static_cast<f32>(i), 0, 20));
+	}
+
+	CWarningLog Log;
+	IrrlichtDevice* Device = nullptr;
+	scene::CBeamSetSceneNode* Set = nullptr;
+};
+
+//! More than any list of 200 beams takes; less than a list of 1000 beams' vertices.
+constexpr size_t Limit = 64 * 1024;
+
+TEST_F(BeamSetWithoutMemory, ReserveSaysSoAndChangesNothing)
+{
+	const video::S3DVertex* vertices = Set->getVertices();
+	beamFailAllocationsAbove(Limit);
+	EXPECT_FALSE(Set->reserve(1000));
+	EXPECT_TRUE(Set->reserve(100)) << "what can be had is taken";
+	beamFailAllocationsAbove(0);
+	expectTheFirstBeams();
+	EXPECT_NE(Set->getVertices(), vertices);
+	Set->updateAbsolutePosition();
+	Set->render();
+	EXPECT_TRUE(Log.Warnings.empty()) << "the caller is told, not the log";
+	EXPECT_TRUE(Set->reserve(1000));
+}
+
+TEST_F(BeamSetWithoutMemory, AddBeamAddsNothingAndReturnsInvalidBeam)
+{
+	ASSERT_TRUE(Set->reserve(1000));
+	while (Set->getBeamCount() < 1000)
+		Set->addBeam(core::vector3df(0, 0, 30), core::vector3df(1, 0, 30), 1.f);
+	beamFailAllocationsAbove(Limit);
+	EXPECT_EQ(Set->addBeam(core::vector3df(0, 0, 30), core::vector3df(1, 0, 30), 1.f),
+	    scene::CBeamSetSceneNode::InvalidBeam);
+	EXPECT_EQ(Set->getBeamCount(), 1000u);
+	Set->updateAbsolutePosition();
+	Set->render();
+	beamFailAllocationsAbove(0);
+	EXPECT_EQ(Set->addBeam(core::vector3df(0, 0, 30), core::vector3df(1, 0, 30), 1.f), 1000u);
+}
+
+// A scene file's beams that cannot be held leave the set's own; the engine's
+// logger says so once, and the call returns to the engine.
+TEST_F(BeamSetWithoutMemory, ReadingKeepsTheBeamsAndWarnsOnce)
+{
+	io::IAttributes* in = Device->getFileSystem()->createEmptyAttributes();
+	std::string text;
+	for (int i = 0; i < 5000; ++i)
+		text += "0 0 0 0 0 1 1 ffffffff;";
+	in->addString("Beams", text.c_str());
+	beamFailAllocationsAbove(1024 * 1024); // the text's copy, not the beams' vertices
+	Set->deserializeAttributes(in);
+	beamFailAllocationsAbove(0);
+	expectTheFirstBeams();
+	ASSERT_EQ(Log.Warnings.size(), 1u);
+	EXPECT_NE(Log.Warnings[0].find("CBeamSetSceneNode"), std::string::npos) << Log.Warnings[0];
+
+	// When even the text cannot be copied, the same.
+	Log.Warnings.clear();
+	beamFailAllocationsAbove(Limit);
+	Set->deserializeAttributes(in);
+	beamFailAllocationsAbove(0);
+	expectTheFirstBeams();
+	EXPECT_EQ(Log.Warnings.size(), 1u);
+
+	Set->deserializeAttributes(in);
+	EXPECT_EQ(Set->getBeamCount(), 5000u);
+	in->drop();
+}
+
+// The same for a chain: the points of a scene file that cannot be held leave
+// the chain's own, and the logger says so once.
+TEST_F(BeamSetWithoutMemory, ChainReadingKeepsThePointsAndWarnsOnce)
+{
+	scene::ISceneManager* smgr = Device->getSceneManager();
+	auto* chain =
+	    beamtest::handToParent(new scene::CBeamChainSceneNode(smgr->getRootSceneNode(), smgr));
+	chain->addPoint(core::vector3df(0, 0, 20), 1.f);
+	chain->addPoint(core::vector3df(1, 0, 20), 1.f);
+	io::IAttributes* in = Device->getFileSystem()->createEmptyAttributes();
+	std::string text;
+	for (int i = 0; i < 9000; ++i)
+		text += "0 0 0 1 ff;";
+	in->addString("Points", text.c_str());
+	beamFailAllocationsAbove(512 * 1024); // the text's copy, not the points' vertices
+	chain->deserializeAttributes(in);
+	beamFailAllocationsAbove(0);
+	EXPECT_EQ(chain->getPointCount(), 2u);
+	ASSERT_EQ(Log.Warnings.size(), 1u);
+	EXPECT_NE(Log.Warnings[0].find("CBeamChainSceneNode"), std::string::npos) << Log.Warnings[0];
+	chain->deserializeAttributes(in);
+	EXPECT_EQ(chain->getPointCount(), 9000u);
+	in->drop();
+}
 
 } // end anonymous namespace
 

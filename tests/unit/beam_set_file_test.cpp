@@ -6,6 +6,7 @@
 #include "CBeamSetSceneNode.h"
 #include "TempFolder.h"
 
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -268,12 +269,88 @@ INSTANTIATE_TEST_SUITE_P(Entries, BeamSetMalformedFile,
             "TooManyValues", beamsAttribute("1 0 0 0 0 1 1 2 ff102030;" + goodBeam(2)), {2}},
         MalformedCase{"EmptyEntriesAndSpaces",
             beamsAttribute(";; " + goodBeam(1) + " ;\t" + goodBeam(2) + ";"), {1, 2}},
-        MalformedCase{"OverlongEntry",
-            beamsAttribute("1" + std::string(300, ' ') + "0 0 0 0 1 1 ff102030;" + goodBeam(2)),
+        // A token of 66 characters; long white space is no token.
+        MalformedCase{"OverlongToken",
+            beamsAttribute("1." + std::string(64, '0') + " 0 0 0 0 1 1 ff102030;" + goodBeam(2)),
             {2}},
+        MalformedCase{"LongWhiteSpace",
+            beamsAttribute("1" + std::string(300, ' ') + "0 0 0 0 1 1 ff102030;" + goodBeam(2)),
+            {1, 2}},
+        MalformedCase{"TabsAndLineEnds", beamsAttribute("\n1\t0\r\n0 0 0 1 1 ff102030\t"), {1}},
+        // A number must be the whole token: no sign glued to the number before it,
+        // nothing after it, one point.
+        MalformedCase{"NumbersRunTogether",
+            beamsAttribute("1-2-3-4-5-6-7 ff102030;1 0 0 0 0 1 1ff102030;"
+                           "1 2 3 4 5 6 7ff;1.5.5 0 0 0 1 1 ff102030;" +
+                           goodBeam(2)),
+            {2}},
+        MalformedCase{"NumberWithTrailingCharacters",
+            beamsAttribute(
+                "1x 0 0 0 0 1 1 ff102030;1 0 0 0 0 1 1f ff102030;1 0 0 0 0 1 1 ff102030x;" +
+                goodBeam(4)),
+            {4}},
+        MalformedCase{"PlusSignAndOtherSpaces",
+            beamsAttribute("+1 0 0 0 0 1 1 ff102030;1\v0 0 0 0 1 1 ff102030;" + goodBeam(5)), {5}},
+        MalformedCase{"ShortColours",
+            beamsAttribute("1 0 0 0 0 1 1 ff;2 0 0 0 0 1 1 0ff102030;" + goodBeam(3)), {3}},
+        MalformedCase{"UpperCaseColour", beamsAttribute("6 0 0 0 0 1 1 FF102030"), {6}},
+        // Beyond the largest float, or not zero but rounding to zero: skipped.
+        // The least float and the largest are read.
+        MalformedCase{"OutOfRange",
+            beamsAttribute("3.5e38 0 0 0 0 1 1 ff102030;1e-50 0 0 0 0 1 1 ff102030;"
+                           "7e-46 0 0 0 0 1 1 ff102030;1.4e-45 0 0 0 0 1 1 ff102030;"
+                           "3.4028235e38 0 0 0 0 1 1 ff102030;0e-99999 0 0 0 0 1 1 ff102030"),
+            {std::numeric_limits<f32>::denorm_min(), std::numeric_limits<f32>::max(), 0.f}},
+        MalformedCase{"TooFewValues", beamsAttribute("1 0 0 0 0 1 ff102030;" + goodBeam(2)), {2}},
         MalformedCase{
             "NotPlainText", beamsAttribute("1 0 0 0 0 1 1 ff102030\xC3\xA9;" + goodBeam(2)), {2}},
         MalformedCase{"NotAString", "<int name=\"Beams\" value=\"12\" />\n", {}}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.Name; });
+
+//! Resident memory of this process in bytes, from /proc/self/statm.
+size_t residentBytes()
+{
+	unsigned long size = 0, resident = 0;
+	std::FILE* statm = std::fopen("/proc/self/statm", "r");
+	if (!statm)
+		return 0;
+	const int read = std::fscanf(statm, "%lu %lu", &size, &resident);
+	std::fclose(statm);
+	return read == 2 ? resident * 4096 : 0;
+}
+
+// Ten million separators, with or without a count, read no beam and take no
+// memory: the set takes memory for the beams it accepts alone.
+TEST_F(BeamSetFile, AFloodOfSeparatorsCostsNothing)
+{
+	scene::ISceneManager* smgr = Loaded->getSceneManager();
+	auto* set = new scene::CBeamSetSceneNode(smgr->getRootSceneNode(), smgr);
+	io::IAttributes* in = Loaded->getFileSystem()->createEmptyAttributes();
+	const std::string flood(5000000, ';'); // ten million in all
+	in->addString("Beams", (flood + goodBeam(1) + flood).c_str());
+	for (const bool counted : {false, true})
+	{
+		SCOPED_TRACE(counted ? "BeamCount 1000000000" : "no BeamCount");
+		if (counted)
+			in->addInt("BeamCount", 1000000000);
+		const size_t before = residentBytes();
+		set->deserializeAttributes(in);
+		const size_t after = residentBytes();
+		ASSERT_NE(before, 0u);
+		EXPECT_EQ(set->getBeamCount(), 1u);
+		EXPECT_EQ(set->getBeamStart(0), vector3df(1, 0, 0));
+#ifdef BEAM_SANITIZED
+		// Freed memory waits in AddressSanitizer's quarantine, the copies of
+		// the text among it: a loose bound, which a beam per separator (at
+		// least 720 MB of indices) still exceeds.
+		constexpr size_t Allowed = 512u << 20;
+#else
+		constexpr size_t Allowed = 4u << 20;
+#endif
+		EXPECT_LT(after, before + Allowed) << before << " -> " << after << " bytes resident";
+	}
+	in->drop();
+	set->drop();
+}
 
 } // end anonymous namespace

@@ -33,9 +33,23 @@ using Triangle = std::array<u32, 3>;
 class CIndexRecordingDriver : public video::CRecordingVideoDriver
 {
 public:
-	explicit CIndexRecordingDriver(video::IVideoDriver* inner) : CRecordingVideoDriver(inner) {}
+	CIndexRecordingDriver(video::IVideoDriver* inner, io::IFileSystem* files)
+	    : CRecordingVideoDriver(inner), Attributes(files->createEmptyAttributes())
+	{
+	}
+	~CIndexRecordingDriver() override { Attributes->drop(); }
+	CIndexRecordingDriver(const CIndexRecordingDriver&) = delete;
+	CIndexRecordingDriver& operator=(const CIndexRecordingDriver&) = delete;
 
 	video::E_DRIVER_TYPE getDriverType() const override { return Type; }
+	u32 getMaximalPrimitiveCount() const override { return MaxPrimitives; }
+	//! The inner driver's attributes, or MaxIndices alone once it is set.
+	const io::IAttributes& getDriverAttributes() const override
+	{
+		return Attributes->getAttributeCount() ? *Attributes
+		                                       : CRecordingVideoDriver::getDriverAttributes();
+	}
+	void publishMaxIndices(s32 indices) { Attributes->setAttribute("MaxIndices", indices); }
 
 	void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indexList,
 	    u32 primCount, video::E_VERTEX_TYPE vType, scene::E_PRIMITIVE_TYPE pType,
@@ -84,6 +98,8 @@ public:
 	}
 
 	video::E_DRIVER_TYPE Type = video::EDT_NULL;
+	u32 MaxPrimitives = 0xFFFFFFFF;
+	io::IAttributes* Attributes;
 	std::vector<SDraw> Draws;
 };
 
@@ -93,7 +109,7 @@ class BeamSetTest : public ::testing::Test
 protected:
 	BeamSetTest()
 	    : Device(beamtest::createQuietNullDevice()),
-	      Driver(new CIndexRecordingDriver(Device->getVideoDriver())),
+	      Driver(new CIndexRecordingDriver(Device->getVideoDriver(), Device->getFileSystem())),
 	      Smgr(scene::createSceneManager(Driver, Device->getFileSystem(),
 	          Device->getCursorControl(), Device->getGUIEnvironment())),
 	      Camera(beamtest::addTestCamera(Smgr, vector3df(0, 0, 0), vector3df(0, 0, 1))),
@@ -792,6 +808,148 @@ TEST_F(BeamSetTest, BoxFollowsBeamsThatMove)
 			}
 		ASSERT_EQ(Set->getBoundingBox(), expected);
 	}
+}
+
+//! A driver's published limits and the calls the set must then make.
+struct BatchCase
+{
+	const char* Name;
+	video::E_DRIVER_TYPE Driver;
+	u32 MaxPrimitives;
+	//! The driver's "MaxIndices" attribute; 0 publishes none.
+	s32 MaxIndices;
+	//! Beams in each call but the last.
+	u32 Batch;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
+class BeamSetBatches : public BeamSetTest, public ::testing::WithParamInterface<BatchCase>
+{
+};
+
+// Every call stays within each limit the driver publishes, and together the
+// calls draw every triangle, as one unlimited call does, sorted or not.
+TEST_P(BeamSetBatches, HonourEveryLimitTheDriverPublishes)
+{
+	const BatchCase& c = GetParam();
+	constexpr u32 Beams = 8000;
+	for (u32 i = 0; i < Beams; ++i)
+	{
+		const f32 x = static_cast<f32>(i % 100) * 0.5f - 25.f;
+		const u32 row = i / 100;
+		const f32 z = 40.f + static_cast<f32>(row);
+		Set->addBeam(vector3df(x, -5, z), vector3df(x, 5, z + 3), 0.1f);
+	}
+	renderSet();
+	const std::vector<Triangle> unlimited = sorted(Driver->triangles());
+	ASSERT_EQ(unlimited.size(), 6u * Beams);
+
+	Driver->Type = c.Driver;
+	Driver->MaxPrimitives = c.MaxPrimitives;
+	if (c.MaxIndices != 0)
+		Driver->publishMaxIndices(c.MaxIndices);
+	for (const bool backToFront : {false, true})
+	{
+		SCOPED_TRACE(backToFront ? "back to front" : "in index order");
+		Set->setSortedBackToFront(backToFront);
+		renderSet();
+		const u32 calls = (Beams + c.Batch - 1) / c.Batch;
+		ASSERT_EQ(Driver->Draws.size(), calls);
+		for (u32 k = 0; k < calls; ++k)
+		{
+			const size_t indices = Driver->Draws[k].Indices.size();
+			EXPECT_EQ(indices, 18u * (k + 1 < calls ? c.Batch : Beams - c.Batch * (calls - 1)))
+			    << "call " << k;
+			EXPECT_LE(indices / 3, c.MaxPrimitives) << "call " << k;
+			if (c.MaxIndices > 0 && c.Driver != video::EDT_OPENGL)
+			{
+				EXPECT_LE(indices, std::max<size_t>(18, static_cast<size_t>(c.MaxIndices)))
+				    << "call " << k;
+			}
+		}
+		EXPECT_EQ(sorted(Driver->triangles()), unlimited);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, BeamSetBatches,
+    ::testing::Values(
+        // The engine's software driver: 16-bit indices, 65,536 a call.
+        BatchCase{"Software", video::EDT_SOFTWARE, 8388608, 65536, 3640},
+        BatchCase{"BurningsVideo", video::EDT_BURNINGSVIDEO, 0xFFFFFFFF, 65536, 3640},
+        BatchCase{"ShortIndicesWithoutIndexLimit", video::EDT_BURNINGSVIDEO, 0xFFFFFFFF, 0, 5461},
+        BatchCase{"ShortIndicesFewPrimitives", video::EDT_SOFTWARE, 6000, 65536, 1000},
+        BatchCase{"LongIndicesIndexLimit", video::EDT_DIRECT3D9, 0xFFFFFFFF, 30000, 1666},
+        BatchCase{"LongIndicesBothLimits", video::EDT_NULL, 12000, 18000, 1000},
+        BatchCase{"LongIndicesPrimitiveLimit", video::EDT_NULL, 600, 0, 100},
+        // Fewer indices than one beam has: one beam a call all the same.
+        BatchCase{"LimitBelowOneBeam", video::EDT_NULL, 0xFFFFFFFF, 10, 1},
+        BatchCase{"NoLimitPublished", video::EDT_NULL, 0xFFFFFFFF, -1, 8000},
+        // GL_MAX_ELEMENTS_INDICES, a recommendation: one call.
+        BatchCase{"OpenGLRecommendation", video::EDT_OPENGL, 0x7FFFFFFF, 3000, 8000}),
+    [](const ::testing::TestParamInfo<BatchCase>& info) { return info.param.Name; });
+
+//! A count of beams that reserve() must refuse.
+struct RefusedCase
+{
+	const char* Name;
+	u32 Count;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
+class BeamSetRefusal : public BeamSetTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+// Counts past the maximum are refused before any memory is asked for, and
+// the set stays as it was: its beams, its vertices and what it draws.
+TEST_P(BeamSetRefusal, ReserveLeavesTheSetAsItWas)
+{
+	Set->addBeam(vector3df(0, 0, 10), vector3df(1, 0, 10), 0.5f);
+	Set->addBeam(vector3df(0, 1, 10), vector3df(1, 1, 10), 0.5f, video::SColor(0xFF102030));
+	ASSERT_TRUE(Set->reserve(100));
+	renderSet();
+	const std::vector<Triangle> before = Driver->triangles();
+	const video::S3DVertex* vertices = Set->getVertices();
+
+	EXPECT_FALSE(Set->reserve(GetParam().Count));
+	EXPECT_EQ(Set->getBeamCount(), 2u);
+	EXPECT_EQ(Set->getVertices(), vertices) << "not moved";
+	EXPECT_EQ(Set->getBeamColor(1), video::SColor(0xFF102030));
+	renderSet();
+	EXPECT_EQ(Driver->triangles(), before);
+	// Room for 100 beams is still there: adding them moves nothing.
+	for (u32 i = 2; i < 100; ++i)
+		ASSERT_EQ(Set->addBeam(vector3df(0, 0, 10), vector3df(0, 0, 11), 1.f), i);
+	EXPECT_EQ(Set->getVertices(), vertices);
+	renderSet();
+	EXPECT_EQ(Driver->triangles().size(), 600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, BeamSetRefusal,
+    ::testing::Values(RefusedCase{"OnePastTheMaximum", scene::CBeamSetSceneNode::MaxBeams + 1},
+        // Eighteen indices a beam wrapped 32 bits at these counts.
+        RefusedCase{"WrapsToSixIndices", 715827883}, RefusedCase{"WrapsToFewerBeams", 400000000},
+        RefusedCase{"Largest", 0xFFFFFFFF}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.Name; });
+
+// The maximum is the most beams whose indices a 32-bit count reaches, and
+// InvalidBeam can never be an index.
+TEST(BeamSetLimits, MaximumIsWhat32BitIndexCountsReach)
+{
+	constexpr u64 most = scene::CBeamSetSceneNode::MaxBeams;
+	EXPECT_EQ(most, 238609294u);
+	EXPECT_LE(most * 18, u64{0xFFFFFFFF});
+	EXPECT_GT((most + 1) * 18, u64{0xFFFFFFFF});
+	EXPECT_LE(most * Vertices, u64{0xFFFFFFFF}) << "every vertex has a 32-bit index";
+	EXPECT_GE(scene::CBeamSetSceneNode::InvalidBeam, most);
 }
 
 } // end anonymous namespace
