@@ -79,11 +79,16 @@ public:
 	void serializeAttributes(
 	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
 	//! Reads what serializeAttributes() writes; the points read replace the chain's.
-	/** An entry that is not exactly four finite numbers and a colour of one
-	to eight hexadecimal digits, each separated from the next by white space,
-	is skipped (a number that underflows, an entry longer than 255 characters
-	and one beyond MaxPoints included). When "PointCount" is present, at most
-	that many entries are read. Memory is taken only for entries accepted. A
+	/** The entries of "Points" are separated by semicolons and read by the
+	set's rules for its entries (CBeamSetSceneNode::deserializeAttributes),
+	of one form: four numbers (x, y, z, thickness) and a colour of exactly
+	eight hexadecimal digits, tokens separated by white space. An entry is
+	skipped, and the entries after it are read, when it has another count of
+	tokens, when a token holds more than its number or colour (a colour of
+	other than eight digits included), is longer than 64 characters or holds
+	a character outside printable ASCII, when a number is not finite or
+	underflows, and when the chain already holds MaxPoints. When "PointCount"
+	is present, at most that many entries are accepted. Memory is taken only for entries accepted. A
 	look setting that is missing or malformed takes its default, as for a beam. */
 	void deserializeAttributes(
 	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;

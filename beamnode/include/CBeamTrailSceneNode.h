@@ -72,6 +72,8 @@ public:
 	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
 	//! Reads what serializeAttributes() writes; a trail setting missing or
 	//! malformed keeps its value, a look setting takes its default, as for a beam.
+	/** A "MaxPoints" that setMaxPoints() refuses (or below 1) logs a warning
+	through the engine's logger. */
 	void deserializeAttributes(
 	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 

@@ -14,7 +14,8 @@ namespace beam
 namespace
 {
 
-bool isSpace(char c)
+//! White space between the tokens of an entry and around a lone number.
+template <typename Char> bool isSpace(Char c)
 {
 	return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -39,6 +40,16 @@ bool readToken(const char* p, const char* end, f32& value)
 {
 	const std::from_chars_result result = std::from_chars(p, end, value);
 	return result.ec == std::errc() && result.ptr == end && p != end;
+}
+
+//! Reads the whole token [p, end) as the kind given.
+bool readValue(EEntryToken kind, const char* p, const char* end, SEntryValue& value)
+{
+	if (kind == EEntryToken::Number)
+		return readToken(p, end, value.Number) && std::isfinite(value.Number);
+	// No sign: from_chars reads none in base 16, so "-1" fails.
+	const std::from_chars_result result = std::from_chars(p, end, value.Color, 16);
+	return end - p == 8 && result.ec == std::errc() && result.ptr == end;
 }
 
 //! Copies a wide string of plain ASCII into buffer; false for anything else or a long one.
@@ -90,27 +101,27 @@ void appendColor(std::string& text, video::SColor color)
 		text += Digits[(color.color >> shift) & 0xF];
 }
 
-bool readEntry(const char* p, const char* end, f32* numbers, u32 numberCount, video::SColor& color)
+bool readEntry(const wchar_t* p, const wchar_t* end, const EEntryToken* form, u32 tokenCount,
+    SEntryValue* values)
 {
-	for (u32 i = 0; i < numberCount; ++i)
+	char token[MaxTokenLength];
+	for (u32 k = 0; k < tokenCount; ++k)
 	{
-		p = skipSpaces(p, end);
-		const char* last = tokenEnd(p, end);
-		if (!readToken(p, last, numbers[i]) || !std::isfinite(numbers[i]))
+		while (p != end && isSpace(*p))
+			++p;
+		u32 length = 0;
+		for (; p != end && !isSpace(*p); ++p)
+		{
+			if (length == MaxTokenLength || *p <= L' ' || *p > L'~')
+				return false;
+			token[length++] = static_cast<char>(*p);
+		}
+		if (length == 0 || !readValue(form[k], token, token + length, values[k]))
 			return false;
-		p = last;
 	}
-	p = skipSpaces(p, end);
-	const char* last = tokenEnd(p, end);
-	u32 value = 0;
-	const std::from_chars_result result = std::from_chars(p, last, value, 16);
-	if (result.ec != std::errc() || result.ptr != last || last - p > 8 || p == last)
-		return false;
-	// No sign: from_chars reads none in base 16, so "-1" fails above.
-	if (skipSpaces(last, end) != end)
-		return false;
-	color = video::SColor(value);
-	return true;
+	while (p != end && isSpace(*p))
+		++p;
+	return p == end;
 }
 
 bool readNumber(const core::stringw& text, f32& value)

@@ -15,10 +15,28 @@ namespace scene
 namespace beam
 {
 
-//! Longest entry of a list read from a scene file, in characters; a longer
-//! one is skipped. Far more than the longest entry written: seven floats of
-//! at most fifteen characters, a colour of eight digits and their spaces take 127.
-constexpr u32 MaxEntryLength = 255;
+//! Longest token of an entry read from a scene file, in characters; an entry
+//! with a longer one is skipped. The nodes write numbers in at most fifteen
+//! characters and colours in eight.
+constexpr u32 MaxTokenLength = 64;
+
+//! What a token of an entry read from a scene file must be.
+enum class EEntryToken
+{
+	//! A finite float as std::from_chars reads it in its general form, the
+	//! whole token, and not one that underflows to zero.
+	Number,
+	//! Exactly eight hexadecimal digits, alpha first, as the nodes and the
+	//! engine write colours.
+	Color
+};
+
+//! The value of one token of an entry, of the kind its form names.
+struct SEntryValue
+{
+	f32 Number = 0.f;
+	u32 Color = 0;
+};
 
 //! Appends value as the shortest decimal that reads back as the same float.
 void appendNumber(std::string& text, f32 value);
@@ -26,14 +44,24 @@ void appendNumber(std::string& text, f32 value);
 //! Appends the colour as eight hexadecimal digits, alpha first, as the engine writes colours.
 void appendColor(std::string& text, video::SColor color);
 
-//! Reads an entry of exactly numberCount finite numbers and then a colour.
-/** Each token is separated from the next by white space (spaces, tabs, line
-ends), which may also stand before the first and after the last. A number is
-what std::from_chars reads as a float, the whole token, finite and not an
-underflow; a colour is one to eight hexadecimal digits, the whole token. Any
-other entry gives false. */
-bool readEntry(
-    const char* text, const char* end, f32* numbers, u32 numberCount, video::SColor& color);
+//! Reads the entry [p, end) as the form given, a list of its tokens, into
+//! values (as many as the form has tokens).
+/** The tokens are separated by white space (spaces, tabs, line ends), which
+may also stand before the first and after the last. False, with values
+undefined, when the entry has another count of tokens, when a token is not
+the whole of its kind (see EEntryToken), is longer than MaxTokenLength or
+holds a character outside printable ASCII. */
+bool readEntry(const wchar_t* p, const wchar_t* end, const EEntryToken* form, u32 tokenCount,
+    SEntryValue* values);
+
+//! readEntry() for a form given as an array, into an array of room for it.
+template <u32 Tokens, u32 Room>
+bool readEntry(const wchar_t* p, const wchar_t* end, const EEntryToken (&form)[Tokens],
+    SEntryValue (&values)[Room])
+{
+	static_assert(Tokens <= Room, "a value for every token of the form");
+	return readEntry(p, end, form, Tokens, values);
+}
 
 //! Reads the whole of text as one finite number (white space around it
 //! allowed); false, leaving value alone, for anything else.
@@ -53,28 +81,19 @@ bool readExactFloat(io::IAttributes* in, const c8* name, f32& value);
 
 //! Calls read(entry, end) for each entry of text, the entries separated by
 //! semicolons, until it has been called limit times or text ends.
-/** An entry longer than MaxEntryLength or holding a character outside plain
-ASCII is passed as an empty entry, which no reader accepts. Takes no memory. */
+/** An empty entry is passed as well (no reader accepts it). Takes no memory,
+so a flood of separators costs only the time to pass over it. */
 template <typename Read> void forEachEntry(const core::stringw& text, u32 limit, Read&& read)
 {
-	char entry[MaxEntryLength + 1];
-	u32 from = 0;
-	const u32 size = text.size();
-	for (u32 calls = 0; calls < limit && from < size; ++calls)
+	const wchar_t* p = text.c_str();
+	const wchar_t* const end = p + text.size();
+	for (u32 calls = 0; calls < limit && p != end; ++calls)
 	{
-		u32 to = from;
-		while (to < size && text[to] != L';')
+		const wchar_t* to = p;
+		while (to != end && *to != L';')
 			++to;
-		const u32 length = to - from;
-		bool plain = length <= MaxEntryLength;
-		for (u32 k = 0; plain && k < length; ++k)
-		{
-			const wchar_t c = text[from + k];
-			plain = c > 0 && c < 128;
-			entry[k] = static_cast<char>(c);
-		}
-		from = to + 1;
-		read(static_cast<const char*>(entry), entry + (plain ? length : 0));
+		read(p, to);
+		p = to == end ? end : to + 1;
 	}
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -20,8 +21,11 @@ namespace
 constexpr const c8* CountAttribute = "PointCount";
 constexpr const c8* PointsAttribute = "Points";
 
-//! x, y, z and the thickness, then the colour.
-constexpr u32 EntryNumbers = 4;
+using beam::EEntryToken;
+
+//! A point's entry: x, y, z and the thickness, then the colour.
+constexpr EEntryToken PointEntryForm[] = {EEntryToken::Number, EEntryToken::Number,
+    EEntryToken::Number, EEntryToken::Number, EEntryToken::Color};
 
 //! How far a chain's vertex may lie from its point on any axis, per unit of
 //! thickness: a mitre reaches at most twice the thickness.
@@ -210,11 +214,10 @@ void CBeamChainSceneNode::readAttributes(
 	const core::stringw text = in->getAttributeAsStringW(PointsAttribute);
 	u32 accepted = 0;
 	beam::forEachEntry(text, ~0u,
-	    [&accepted, limit](const char* entry, const char* end)
+	    [&accepted, limit](const wchar_t* entry, const wchar_t* end)
 	    {
-		    f32 numbers[EntryNumbers];
-		    video::SColor color;
-		    if (accepted < limit && beam::readEntry(entry, end, numbers, EntryNumbers, color))
+		    beam::SEntryValue v[std::size(PointEntryForm)];
+		    if (accepted < limit && beam::readEntry(entry, end, PointEntryForm, v))
 			    ++accepted;
 	    });
 	if (!reserve(accepted))
@@ -225,13 +228,12 @@ void CBeamChainSceneNode::readAttributes(
 	}
 	clear();
 	beam::forEachEntry(text, ~0u,
-	    [this, limit](const char* entry, const char* end)
+	    [this, limit](const wchar_t* entry, const wchar_t* end)
 	    {
-		    f32 numbers[EntryNumbers];
-		    video::SColor color;
-		    if (getPointCount() < limit &&
-		        beam::readEntry(entry, end, numbers, EntryNumbers, color))
-			    addPoint(core::vector3df(numbers[0], numbers[1], numbers[2]), numbers[3], color);
+		    beam::SEntryValue v[std::size(PointEntryForm)];
+		    if (getPointCount() < limit && beam::readEntry(entry, end, PointEntryForm, v))
+			    addPoint(core::vector3df(v[0].Number, v[1].Number, v[2].Number), v[3].Number,
+			        video::SColor(v[4].Color));
 	    });
 }
 

@@ -4,12 +4,14 @@
 #include "BeamGeometry.h"
 #include "BeamLog.h"
 #include "BeamLook.h"
+#include "BeamText.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -39,12 +41,9 @@ constexpr u32 ShortBatchBeams = 65536 / beam::BeamVertexCount;
 //! half the thickness along two unit vectors at right angles, sqrt(2) / 2.
 constexpr f32 CapReach = 0.70710678118654752f;
 
-//! Longest beam entry read from a scene file, in characters: eight floats of at
-//! most fifteen characters, two colours of eight digits and their spaces take 145.
+//! Room for one beam's entry as written: eight floats of at most fifteen
+//! characters, two colours of eight digits and their spaces take 145.
 constexpr u32 MaxEntryLength = 255;
-//! Longest token of an entry read from a scene file, in characters: the set
-//! writes its numbers in at most fifteen, its colours in eight.
-constexpr size_t MaxTokenLength = 64;
 
 constexpr const c8* SortedAttribute = "SortedBackToFront";
 constexpr const c8* CountAttribute = "BeamCount";
@@ -170,14 +169,7 @@ char* writeNumber(char* out, char* end, f32 value)
 	return out;
 }
 
-//! What a token of an entry must be.
-enum class EEntryToken
-{
-	//! A finite float, as std::from_chars reads it in its general form.
-	Number,
-	//! Eight hexadecimal digits, alpha first.
-	Color
-};
+using beam::EEntryToken;
 
 //! The entry of a beam whose ends are alike: start, end, thickness, colour.
 //! An entry form is the list of its tokens.
@@ -189,79 +181,13 @@ constexpr EEntryToken ShortEntryForm[] = {EEntryToken::Number, EEntryToken::Numb
 constexpr EEntryToken LongEntryForm[] = {EEntryToken::Number, EEntryToken::Number,
     EEntryToken::Number, EEntryToken::Number, EEntryToken::Number, EEntryToken::Number,
     EEntryToken::Number, EEntryToken::Number, EEntryToken::Color, EEntryToken::Color};
-constexpr size_t LongEntryTokens = sizeof(LongEntryForm) / sizeof(LongEntryForm[0]);
-
-//! The value of one token of an entry, of the kind its form names.
-struct SEntryValue
-{
-	f32 Number = 0.f;
-	u32 Color = 0;
-};
-
-bool isEntrySpace(wchar_t c)
-{
-	return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
-}
-
-//! Reads the token at p (after any white space) into token as plain text and
-//! moves p past it. False when there is none, when it is longer than
-//! MaxTokenLength or when it holds a character outside printable ASCII.
-bool readToken(const wchar_t*& p, const wchar_t* end, char (&token)[MaxTokenLength], size_t& length)
-{
-	while (p != end && isEntrySpace(*p))
-		++p;
-	length = 0;
-	for (; p != end && !isEntrySpace(*p); ++p)
-	{
-		if (length == MaxTokenLength || *p <= L' ' || *p > L'~')
-			return false;
-		token[length++] = static_cast<char>(*p);
-	}
-	return length != 0;
-}
-
-//! Reads a whole token as the kind given.
-bool readValue(EEntryToken kind, const char* token, size_t length, SEntryValue& value)
-{
-	const char* const end = token + length;
-	std::from_chars_result result{};
-	if (kind == EEntryToken::Number)
-	{
-		result = std::from_chars(token, end, value.Number);
-		if (!std::isfinite(value.Number))
-			return false;
-	}
-	else
-	{
-		if (length != 8)
-			return false;
-		result = std::from_chars(token, end, value.Color, 16);
-	}
-	return result.ec == std::errc() && result.ptr == end;
-}
-
-//! Reads an entry, from p to end, of the form given: exactly its tokens,
-//! separated by white space. False when the entry has another form.
-template <size_t Tokens>
-bool readEntry(
-    const wchar_t* p, const wchar_t* end, const EEntryToken (&form)[Tokens], SEntryValue* values)
-{
-	char token[MaxTokenLength];
-	size_t length = 0;
-	for (size_t k = 0; k < Tokens; ++k)
-		if (!readToken(p, end, token, length) || !readValue(form[k], token, length, values[k]))
-			return false;
-	while (p != end && isEntrySpace(*p))
-		++p;
-	return p == end;
-}
 
 //! Reads a beam's entry of either form.
 bool readBeamEntry(const wchar_t* p, const wchar_t* end, SBeamPoint& start, SBeamPoint& endPoint)
 {
-	SEntryValue v[LongEntryTokens];
-	const bool alike = readEntry(p, end, ShortEntryForm, v);
-	if (!alike && !readEntry(p, end, LongEntryForm, v))
+	beam::SEntryValue v[std::size(LongEntryForm)];
+	const bool alike = beam::readEntry(p, end, ShortEntryForm, v);
+	if (!alike && !beam::readEntry(p, end, LongEntryForm, v))
 		return false;
 	start.Position.set(v[0].Number, v[1].Number, v[2].Number);
 	endPoint.Position.set(v[3].Number, v[4].Number, v[5].Number);
@@ -276,21 +202,18 @@ bool readBeamEntry(const wchar_t* p, const wchar_t* end, SBeamPoint& start, SBea
 //! limit entries, skipped ones included; returns the number of beams read.
 template <typename Accept> u32 readBeamEntries(const core::stringw& text, u32 limit, Accept accept)
 {
-	const wchar_t* p = text.c_str();
-	const wchar_t* const end = p + text.size();
 	u32 accepted = 0;
-	for (u32 read = 0; read < limit && p != end; ++read)
-	{
-		const wchar_t* const to = std::find(p, end, static_cast<wchar_t>(EntrySeparator));
-		SBeamPoint start;
-		SBeamPoint endPoint;
-		if (readBeamEntry(p, to, start, endPoint))
-		{
-			accept(start, endPoint);
-			++accepted;
-		}
-		p = to == end ? end : to + 1;
-	}
+	beam::forEachEntry(text, limit,
+	    [&accepted, &accept](const wchar_t* p, const wchar_t* end)
+	    {
+		    SBeamPoint start;
+		    SBeamPoint endPoint;
+		    if (readBeamEntry(p, end, start, endPoint))
+		    {
+			    accept(start, endPoint);
+			    ++accepted;
+		    }
+	    });
 	return accepted;
 }
 

@@ -292,8 +292,8 @@ void CBeamTrailSceneNode::readAttributes(
 	if (in->existsAttribute("MaxPoints"))
 	{
 		const s32 count = in->getAttributeAsInt("MaxPoints");
-		if (count > 0)
-			setMaxPoints(static_cast<u32>(count)); // refused, and the old kept, when out of range
+		if (count <= 0 || !setMaxPoints(static_cast<u32>(count)))
+			beam::logWarning("CBeamTrailSceneNode: MaxPoints refused; the trail keeps its limit");
 	}
 	if (in->existsAttribute("MaxGap") &&
 	    beam::readNumberOrInfinity(in->getAttributeAsStringW("MaxGap"), value))

@@ -392,7 +392,7 @@ TEST_F(BeamSetWithoutMemory, ChainReadingKeepsThePointsAndWarnsOnce)
 	io::IAttributes* in = Device->getFileSystem()->createEmptyAttributes();
 	std::string text;
 	for (int i = 0; i < 9000; ++i)
-		text += "0 0 0 1 ff;";
+		text += "0 0 0 1 000000ff;";
 	in->addString("Points", text.c_str());
 	beamFailAllocationsAbove(512 * 1024); // the text's copy, not the points' vertices
 	chain->deserializeAttributes(in);

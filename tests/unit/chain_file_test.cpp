@@ -10,6 +10,8 @@
 
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace irr;
 using core::vector3df;
@@ -190,7 +192,7 @@ struct MalformedCase
 {
 	const char* Name;
 	const wchar_t* Points;
-	//! How many of the entries are read; those read are "1 2 3 4 ff" entries.
+	//! How many of the entries are read; those read are "1 2 3 4 000000ff" entries.
 	u32 Read;
 };
 
@@ -203,8 +205,9 @@ class ChainPointStrings : public ChainFile, public ::testing::WithParamInterface
 {
 };
 
-// An entry is exactly four numbers and a colour, white space between
-// tokens; anything else is skipped and the entries after it are read.
+// An entry is exactly four numbers and a colour of eight digits, white
+// space between tokens; anything else is skipped and the entries after it
+// are read.
 TEST_P(ChainPointStrings, MalformedEntriesAreSkipped)
 {
 	scene::CBeamChainSceneNode* chain = readChain(GetParam().Points);
@@ -218,40 +221,46 @@ TEST_P(ChainPointStrings, MalformedEntriesAreSkipped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChainPointStrings,
-    ::testing::Values(MalformedCase{"Empty", L"", 0}, MalformedCase{"Good", L"1 2 3 4 ff", 1},
-        MalformedCase{"SpacesAround", L" \t1 2\n3 4 ff\r ;1 2 3 4 ff", 2},
-        MalformedCase{"TooFewNumbers", L"1 2 3 ff;1 2 3 4 ff", 1},
-        MalformedCase{"TooManyNumbers", L"1 2 3 4 5 ff;1 2 3 4 ff", 1},
-        MalformedCase{"NoColour", L"1 2 3 4;1 2 3 4 ff", 1},
-        MalformedCase{"NoSpaceBetweenNumbers", L"1 2-3 4 ff;1 2 3 4 ff", 1},
-        MalformedCase{"ColourRunOn", L"1 2 3 4ff;1 2 3 4 ff", 1},
-        MalformedCase{"TwoDots", L"1 2 3.5.5 4 ff;1 2 3 4 ff", 1},
-        MalformedCase{"ColourTooLong", L"1 2 3 4 1ffffffff;1 2 3 4 ff", 1},
-        MalformedCase{"ColourNotHex", L"1 2 3 4 fg;1 2 3 4 ff", 1},
-        MalformedCase{"NegativeColour", L"1 2 3 4 -1;1 2 3 4 ff", 1},
-        MalformedCase{"Infinite", L"1 2 inf 4 ff;1 2 3 4 ff", 1},
-        MalformedCase{"NotANumber", L"1 2 3 nan ff;1 2 3 4 ff", 1},
-        MalformedCase{"Overflow", L"1 2 1e39 4 ff;1 2 3 4 ff", 1},
-        MalformedCase{"Underflow", L"1 2 1e-50 4 ff;1 2 3 4 ff", 1},
-        MalformedCase{"TrailingJunk", L"1 2 3 4 ff x;1 2 3 4 ff", 1},
-        MalformedCase{"NotAscii", L"1 2 3 4 f\u00e9;1 2 3 4 ff", 1},
-        MalformedCase{"EmptyEntries", L";;1 2 3 4 ff;;", 1},
-        MalformedCase{"TooLong",
+    ::testing::Values(MalformedCase{"Empty", L"", 0}, MalformedCase{"Good", L"1 2 3 4 000000ff", 1},
+        MalformedCase{"SpacesAround", L" \t1 2\n3 4 000000ff\r ;1 2 3 4 000000ff", 2},
+        MalformedCase{"TooFewNumbers", L"1 2 3 000000ff;1 2 3 4 000000ff", 1},
+        MalformedCase{"TooManyNumbers", L"1 2 3 4 5 000000ff;1 2 3 4 000000ff", 1},
+        MalformedCase{"NoColour", L"1 2 3 4;1 2 3 4 000000ff", 1},
+        MalformedCase{"NoSpaceBetweenNumbers", L"1 2-3 4 000000ff;1 2 3 4 000000ff", 1},
+        MalformedCase{"ColourRunOn", L"1 2 3 4000000ff;1 2 3 4 000000ff", 1},
+        MalformedCase{"TwoDots", L"1 2 3.5.5 4 000000ff;1 2 3 4 000000ff", 1},
+        MalformedCase{"ColourTooLong", L"1 2 3 4 1ffffffff;1 2 3 4 000000ff", 1},
+        MalformedCase{"ColourNotHex", L"1 2 3 4 fg;1 2 3 4 000000ff", 1},
+        MalformedCase{"NegativeColour", L"1 2 3 4 -1;1 2 3 4 000000ff", 1},
+        MalformedCase{"Infinite", L"1 2 inf 4 000000ff;1 2 3 4 000000ff", 1},
+        MalformedCase{"NotANumber", L"1 2 3 nan 000000ff;1 2 3 4 000000ff", 1},
+        MalformedCase{"Overflow", L"1 2 1e39 4 000000ff;1 2 3 4 000000ff", 1},
+        MalformedCase{"Underflow", L"1 2 1e-50 4 000000ff;1 2 3 4 000000ff", 1},
+        MalformedCase{"TrailingJunk", L"1 2 3 4 000000ff x;1 2 3 4 000000ff", 1},
+        MalformedCase{"NotAscii", L"1 2 3 4 f\u00e9;1 2 3 4 000000ff", 1},
+        MalformedCase{"EmptyEntries", L";;1 2 3 4 000000ff;;", 1},
+        MalformedCase{"ColourTooShort", L"1 2 3 4 ff;1 2 3 4 000000ff", 1},
+        MalformedCase{"TokenTooLong",
+            L"1 2 3 4.000000000000000000000000000000000000000000000000000000000000000 000000ff;"
+            L"1 2 3 4 000000ff",
+            1},
+        MalformedCase{"LongSpacesBetweenTokens",
             L"1 2 3 4                                                                      "
             L"                                                                             "
             L"                                                                             "
-            L"                                                        ff;1 2 3 4 ff",
-            1}),
+            L"                                                        000000ff;1 2 3 4 000000ff",
+            2}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.Name; });
 
 // "PointCount" bounds what is read; a flood of separators reads nothing and
 // takes no memory for points; entries past the chain's limit are dropped.
 TEST_F(ChainFile, PointStringsAreBounded)
 {
-	EXPECT_EQ(readChain(L"1 2 3 4 ff;1 2 3 4 ff;1 2 3 4 ff", 2)->getPointCount(), 2u);
-	EXPECT_EQ(readChain(L"1 2 3 4 ff;1 2 3 4 ff", 0)->getPointCount(), 0u);
-	EXPECT_EQ(readChain(L"1 2 3 4 ff;1 2 3 4 ff", -5)->getPointCount(), 0u);
-	EXPECT_EQ(readChain(L"1 2 3 4 ff", 1000000000)->getPointCount(), 1u);
+	EXPECT_EQ(
+	    readChain(L"1 2 3 4 000000ff;1 2 3 4 000000ff;1 2 3 4 000000ff", 2)->getPointCount(), 2u);
+	EXPECT_EQ(readChain(L"1 2 3 4 000000ff;1 2 3 4 000000ff", 0)->getPointCount(), 0u);
+	EXPECT_EQ(readChain(L"1 2 3 4 000000ff;1 2 3 4 000000ff", -5)->getPointCount(), 0u);
+	EXPECT_EQ(readChain(L"1 2 3 4 000000ff", 1000000000)->getPointCount(), 1u);
 
 	const core::stringw flood(std::wstring(1000000, L';').c_str());
 	scene::CBeamChainSceneNode* flooded = readChain(flood.c_str(), 2000000000);
@@ -260,7 +269,7 @@ TEST_F(ChainFile, PointStringsAreBounded)
 
 	std::wstring many;
 	for (u32 i = 0; i < scene::CBeamChainSceneNode::MaxPoints + 5; ++i)
-		many += L"1 2 3 4 ff;";
+		many += L"1 2 3 4 000000ff;";
 	EXPECT_EQ(readChain(many.c_str())->getPointCount(), scene::CBeamChainSceneNode::MaxPoints);
 }
 
@@ -287,6 +296,49 @@ TEST_F(ChainFile, MalformedTrailSettingsKeepTheirValues)
 	EXPECT_EQ(trail->getHeadSize(), 1.f);
 	EXPECT_EQ(trail->getTextureLength(), 1.f);
 	EXPECT_EQ(trail->getTextureMode(), scene::EBTM_MIDDLE_COLUMN);
+}
+
+//! Counts the engine's warnings, which the device's logger hands to its event receiver.
+class CWarningCount : public IEventReceiver
+{
+public:
+	bool OnEvent(const SEvent& event) override
+	{
+		if (event.EventType != EET_LOG_TEXT_EVENT || event.LogEvent.Level != ELL_WARNING)
+			return false;
+		++Warnings;
+		return true;
+	}
+	u32 Warnings = 0;
+};
+
+// A point limit the trail refuses in a file keeps the old one and says so,
+// as the other refusals of a file do; an accepted one is silent.
+TEST(TrailFile, RefusedPointLimitWarnsOnce)
+{
+	CWarningCount log;
+	SIrrlichtCreationParameters params;
+	params.DriverType = video::EDT_NULL;
+	params.LoggingLevel = ELL_WARNING;
+	params.EventReceiver = &log;
+	IrrlichtDevice* device = createDeviceEx(params);
+	ASSERT_NE(device, nullptr);
+	scene::ISceneManager* smgr = device->getSceneManager();
+	auto* trail = beamtest::handToParent(
+	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
+	const std::vector<std::pair<s32, u32>> cases = {
+	    {5, 0}, {1, 1}, {0, 1}, {-3, 1}, {static_cast<s32>(scene::beam::MaxChainPoints) + 1, 1}};
+	for (const auto& [count, warnings] : cases)
+	{
+		log.Warnings = 0;
+		io::IAttributes* in = device->getFileSystem()->createEmptyAttributes();
+		in->addInt("MaxPoints", count);
+		trail->deserializeAttributes(in);
+		in->drop();
+		EXPECT_EQ(log.Warnings, warnings) << "MaxPoints " << count;
+		EXPECT_EQ(trail->getMaxPoints(), 5u) << "MaxPoints " << count;
+	}
+	device->drop();
 }
 
 } // end anonymous namespace
