@@ -124,6 +124,74 @@ inline f32 getWorldPerPixel(const SPixelScale& scale, const core::vector3df& poi
 }
 
 } // end namespace beam
+
+//! Which of a node's look settings a setter has just taken.
+enum E_BEAM_LOOK_SETTING
+{
+	EBLS_TEXTURE_MODE = 0,
+	EBLS_TEXTURE_LENGTH,
+	EBLS_TEXTURE_OFFSET,
+	EBLS_CAPS,
+	EBLS_SIZE_IN_PIXELS
+};
+
+//! The look settings of every node that draws beams, each documented here once.
+/** A node derives from it beside ISceneNode, reads its look as Look, and
+overrides onLookChanged() for what a change asks of it beyond the setting
+itself (vertices to rewrite, a box to rebuild). */
+class CBeamLookSettings
+{
+public:
+	//! How the strip samples its texture (EBTM_MIDDLE_COLUMN at first).
+	/** In EBTM_STRETCH and EBTM_TILE the texture runs along the whole beam,
+	or the whole chain by its length; the caps show the whole texture in every
+	mode. A value that is no mode is refused and the old one kept. */
+	void setTextureMode(E_BEAM_TEXTURE_MODE mode);
+	E_BEAM_TEXTURE_MODE getTextureMode() const { return Look.TextureMode; }
+	//! World units per repeat of the texture in EBTM_TILE (1 at first).
+	/** A length that is not a positive finite number is refused and the old
+	one kept. Lengths along the beams are taken in world units, whatever the
+	scale of the node or its parents. */
+	void setTextureLength(f32 length);
+	f32 getTextureLength() const { return Look.TextureLength; }
+	//! Added to the strip's u in EBTM_STRETCH and EBTM_TILE (0 at first).
+	/** Adding speed times elapsed time each frame scrolls the texture, from
+	the end towards the start (subtract to scroll it the other way). The
+	offset is kept as its fraction in [0, 1), which moves the texture just as
+	the whole offset would, so that scrolling with
+	setTextureOffset(getTextureOffset() + speed * seconds) stays smooth for
+	hours. A value that is not finite is refused and the old one kept. */
+	void setTextureOffset(f32 offset);
+	f32 getTextureOffset() const { return Look.TextureOffset; }
+	//! Whether the end caps are drawn (true at first).
+	/** Without caps a beam is its strip alone, two triangles: for beams
+	joined end to end, or lasers that must not glow at their ends. A chain's
+	caps are those at its first and last point. */
+	void setCaps(bool caps);
+	bool hasCaps() const { return Look.Caps; }
+	//! Whether the thicknesses are viewport pixels rather than world units
+	//! (false at first).
+	/** In pixels each end or point is as thick on the screen as its size,
+	whatever its depth, like a line drawn on the screen; one behind the
+	camera's near plane takes the scale of the near plane. The node's box
+	then holds its lines or points without their thickness. */
+	void setSizeInPixels(bool inPixels);
+	bool isSizeInPixels() const { return Look.SizeInPixels; }
+
+protected:
+	CBeamLookSettings() = default;
+	CBeamLookSettings(const CBeamLookSettings&) = default;
+	CBeamLookSettings& operator=(const CBeamLookSettings&) = default;
+	// Not deleted through this class: the engine drops a node as ISceneNode.
+	~CBeamLookSettings() = default;
+
+	//! Called after a setter has taken its value, the same as before or not.
+	/** previous is the look before the call. Nothing by default. */
+	virtual void onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::SBeamLook& previous);
+
+	beam::SBeamLook Look;
+};
+
 } // end namespace scene
 } // end namespace irr
 

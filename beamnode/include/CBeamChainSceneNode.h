@@ -48,7 +48,7 @@ Memory grows only in addPoint() and reserve(), never in drawing; at most
 MaxPoints points. An index at or beyond getPointCount() is ignored: setPoint()
 and removePoint() do nothing, and the getters return a zero vector, a
 thickness of 0 and a colour of 0. */
-class CBeamChainSceneNode : public ISceneNode
+class CBeamChainSceneNode : public ISceneNode, public CBeamLookSettings
 {
 public:
 	//! Most points of a chain: all of them fit one draw call on every driver.
@@ -117,28 +117,6 @@ public:
 	//! The point's colour, or a colour of 0 when index is out of range.
 	video::SColor getPointColor(u32 index) const;
 
-	//! How the strip samples the texture (see E_BEAM_TEXTURE_MODE); along the
-	//! whole chain by its length.
-	void setTextureMode(E_BEAM_TEXTURE_MODE mode);
-	E_BEAM_TEXTURE_MODE getTextureMode() const;
-	//! World units per repeat of the texture in EBTM_TILE (default 1); a
-	//! length that is not a positive finite number is refused.
-	void setTextureLength(f32 length);
-	f32 getTextureLength() const;
-	//! Added to u in EBTM_STRETCH and EBTM_TILE (default 0), kept modulo 1 so
-	//! that scrolling for hours keeps u small.
-	void setTextureOffset(f32 offset);
-	f32 getTextureOffset() const;
-	//! Whether the caps at the first and last point are drawn (default on).
-	void setCaps(bool caps);
-	bool hasCaps() const;
-	//! Whether the thicknesses are viewport pixels rather than world units
-	//! (default off): each point is then as thick on the screen as its size,
-	//! whatever its depth, taken at the near plane for a point nearer or
-	//! behind, as for a beam's ends. The box then holds the points alone.
-	void setSizeInPixels(bool inPixels);
-	bool isSizeInPixels() const;
-
 	//! The vertices of the last drawn frame in world coordinates, or null
 	//! before the first.
 	const video::S3DVertex* getVertices() const;
@@ -146,6 +124,8 @@ public:
 	u32 getVertexCount() const;
 
 private:
+	//! Marks the box outdated when the size unit changes.
+	void onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::SBeamLook& previous) override;
 	//! The bodies of the engine's calls, which run guarded (see BeamLog.h).
 	void registerForRendering();
 	void drawFrame();
@@ -157,7 +137,6 @@ private:
 	//! The points in world coordinates, rebuilt each frame.
 	std::vector<SBeamPoint> WorldPoints;
 	beam::CChainGeometry Geometry;
-	beam::SBeamLook Look;
 	video::SMaterial Material;
 	mutable core::aabbox3d<f32> Box;
 	mutable bool BoxOutdated = false;

@@ -36,7 +36,7 @@ never hands the driver a non-finite vertex: when the camera has no frame
 after its x and y are exchanged) or ends and thickness so large that a corner
 overflows, nothing is drawn that frame and the vertices keep their last
 values. */
-class CBeamSceneNode : public ISceneNode
+class CBeamSceneNode : public ISceneNode, public CBeamLookSettings
 {
 public:
 	//! Creates a beam from start to end with the given thickness.
@@ -86,38 +86,6 @@ public:
 	video::SColor getStartColor() const { return StartColor; }
 	video::SColor getEndColor() const { return EndColor; }
 
-	//! How the strip samples its texture (EBTM_MIDDLE_COLUMN at first).
-	/** The caps show the whole texture in every mode. */
-	void setTextureMode(E_BEAM_TEXTURE_MODE mode);
-	E_BEAM_TEXTURE_MODE getTextureMode() const { return Look.TextureMode; }
-	//! World units per repeat of the texture in EBTM_TILE (1 at first).
-	/** A length that is not a positive finite number is refused and the old
-	one kept. The beam's length is taken in world units, whatever the scale
-	of the node or its parents. */
-	void setTextureLength(f32 length);
-	f32 getTextureLength() const { return Look.TextureLength; }
-	//! Added to the strip's u in EBTM_STRETCH and EBTM_TILE (0 at first).
-	/** Adding speed times elapsed time each frame scrolls the texture, from
-	the end towards the start (subtract to scroll it the other way). The
-	offset is kept as its fraction in [0, 1), which moves the texture just as
-	the whole offset would, so that scrolling with
-	setTextureOffset(getTextureOffset() + speed * seconds) stays smooth for
-	hours. A value that is not finite is refused and the old one kept. */
-	void setTextureOffset(f32 offset);
-	f32 getTextureOffset() const { return Look.TextureOffset; }
-
-	//! Whether the end caps are drawn (true at first).
-	/** Without caps a beam is its strip alone, two triangles: for beams
-	joined end to end, or lasers that must not glow at their ends. */
-	void setCaps(bool caps);
-	bool hasCaps() const { return Look.Caps; }
-	//! Whether the thicknesses are viewport pixels rather than world units
-	//! (false at first).
-	/** In pixels each end is as thick on the screen as its size, whatever its
-	depth, like a line drawn on the screen. An end behind the camera's near
-	plane takes the scale of the near plane. */
-	void setSizeInPixels(bool inPixels);
-	bool isSizeInPixels() const { return Look.SizeInPixels; }
 	//! Moves the node to start and sets the end point; both in the parent's space.
 	virtual void setLine(const core::vector3df& start, const core::vector3df& end);
 
@@ -139,13 +107,14 @@ private:
 	void writeColors();
 	//! Writes the strip's u for a beam of the given length in world units.
 	void writeStripTexture(f32 length);
+	//! The middle column is written into the strip's vertices once, here.
+	void onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::SBeamLook& previous) override;
 
 	//! Thickness at the start and at the end.
 	f32 Size;
 	f32 EndSize;
 	video::SColor StartColor{0xFFFFFFFF};
 	video::SColor EndColor{0xFFFFFFFF};
-	beam::SBeamLook Look;
 	core::vector3df EndPosition;
 	core::aabbox3d<f32> Box;
 	video::SMaterial Material;

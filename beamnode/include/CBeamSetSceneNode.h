@@ -57,7 +57,7 @@ the set had and log one warning through the engine's logger.
 An index at or beyond getBeamCount() is a programming error that is ignored:
 setBeam() and removeBeam() do nothing, and the getters return a zero vector, a
 thickness of 0 and a colour of 0. */
-class CBeamSetSceneNode : public ISceneNode
+class CBeamSetSceneNode : public ISceneNode, public CBeamLookSettings
 {
 public:
 	//! The most beams a set holds: the largest count whose eighteen indices
@@ -197,21 +197,9 @@ public:
 	//! Whether the beams are drawn from the farthest to the nearest.
 	bool isSortedBackToFront() const;
 
-	//! The look of every beam, as on CBeamSceneNode: see there.
-	void setTextureMode(E_BEAM_TEXTURE_MODE mode);
-	E_BEAM_TEXTURE_MODE getTextureMode() const { return Look.TextureMode; }
-	void setTextureLength(f32 length);
-	f32 getTextureLength() const { return Look.TextureLength; }
-	void setTextureOffset(f32 offset);
-	f32 getTextureOffset() const { return Look.TextureOffset; }
-	//! Without caps each beam draws its strip's two triangles alone.
-	void setCaps(bool caps);
-	bool hasCaps() const { return Look.Caps; }
-	//! In pixels, the box holds the beams' lines without their thickness.
-	void setSizeInPixels(bool inPixels);
-	bool isSizeInPixels() const { return Look.SizeInPixels; }
-
 private:
+	//! The middle column once, the index order for caps, the box and the usual beams for pixels.
+	void onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::SBeamLook& previous) override;
 	struct SBeam
 	{
 		SBeamPoint Start;
@@ -259,7 +247,6 @@ private:
 	std::vector<SBeamOrder> Order;
 	std::vector<SBeamOrder> OrderScratch;
 	video::SMaterial Material;
-	beam::SBeamLook Look;
 	mutable core::aabbox3d<f32> Box;
 	//! Whether some beam has a finite end; without one Box is the origin's.
 	mutable bool BoxHoldsBeams = false;

@@ -43,7 +43,7 @@ the node now is, rather than drawing a streak across the world.
 
 Memory is taken when the point limit changes (a ring of getMaxPoints()
 points and the ribbon's vertices), never while animating or drawing. */
-class CBeamTrailSceneNode : public ISceneNode
+class CBeamTrailSceneNode : public ISceneNode, public CBeamLookSettings
 {
 public:
 	//! Creates a trail behind followed (which may be null); it is attached to
@@ -111,18 +111,6 @@ public:
 	video::SColor getHeadColor() const;
 	video::SColor getTailColor() const;
 
-	//! The look of the ribbon, as for CBeamChainSceneNode.
-	void setTextureMode(E_BEAM_TEXTURE_MODE mode);
-	E_BEAM_TEXTURE_MODE getTextureMode() const;
-	void setTextureLength(f32 length);
-	f32 getTextureLength() const;
-	void setTextureOffset(f32 offset);
-	f32 getTextureOffset() const;
-	void setCaps(bool caps);
-	bool hasCaps() const;
-	void setSizeInPixels(bool inPixels);
-	bool isSizeInPixels() const;
-
 	//! Points of the trail as it stands, the head first.
 	u32 getPointCount() const;
 	//! A point's position in world coordinates, or a zero vector when index is out of range.
@@ -181,7 +169,6 @@ private:
 	bool Animated = false;
 
 	beam::CChainGeometry Geometry;
-	beam::SBeamLook Look;
 	video::SMaterial Material;
 	core::aabbox3d<f32> Box;
 };

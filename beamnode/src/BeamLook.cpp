@@ -115,5 +115,44 @@ void buildPixelScale(
 }
 
 } // end namespace beam
+
+void CBeamLookSettings::setTextureMode(E_BEAM_TEXTURE_MODE mode)
+{
+	if (mode != EBTM_MIDDLE_COLUMN && mode != EBTM_STRETCH && mode != EBTM_TILE)
+		return;
+	const beam::SBeamLook previous = Look;
+	Look.TextureMode = mode;
+	onLookChanged(EBLS_TEXTURE_MODE, previous);
+}
+
+void CBeamLookSettings::setTextureLength(f32 length)
+{
+	const beam::SBeamLook previous = Look;
+	if (Look.setTextureLength(length))
+		onLookChanged(EBLS_TEXTURE_LENGTH, previous);
+}
+
+void CBeamLookSettings::setTextureOffset(f32 offset)
+{
+	const beam::SBeamLook previous = Look;
+	if (Look.setTextureOffset(offset))
+		onLookChanged(EBLS_TEXTURE_OFFSET, previous);
+}
+
+void CBeamLookSettings::setCaps(bool caps)
+{
+	const beam::SBeamLook previous = Look;
+	Look.Caps = caps;
+	onLookChanged(EBLS_CAPS, previous);
+}
+
+void CBeamLookSettings::setSizeInPixels(bool inPixels)
+{
+	const beam::SBeamLook previous = Look;
+	Look.SizeInPixels = inPixels;
+	onLookChanged(EBLS_SIZE_IN_PIXELS, previous);
+}
+
+void CBeamLookSettings::onLookChanged(E_BEAM_LOOK_SETTING, const beam::SBeamLook&) {}
 } // end namespace scene
 } // end namespace irr

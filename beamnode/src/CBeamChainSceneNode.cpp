@@ -313,56 +313,11 @@ video::SColor CBeamChainSceneNode::getPointColor(u32 index) const
 	return index < getPointCount() ? Points[index].Color : video::SColor(0);
 }
 
-void CBeamChainSceneNode::setTextureMode(E_BEAM_TEXTURE_MODE mode)
+void CBeamChainSceneNode::onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::SBeamLook&)
 {
-	if (mode >= EBTM_MIDDLE_COLUMN && mode <= EBTM_TILE)
-		Look.TextureMode = mode;
-}
-
-E_BEAM_TEXTURE_MODE CBeamChainSceneNode::getTextureMode() const
-{
-	return Look.TextureMode;
-}
-
-void CBeamChainSceneNode::setTextureLength(f32 length)
-{
-	Look.setTextureLength(length);
-}
-
-f32 CBeamChainSceneNode::getTextureLength() const
-{
-	return Look.TextureLength;
-}
-
-void CBeamChainSceneNode::setTextureOffset(f32 offset)
-{
-	Look.setTextureOffset(offset);
-}
-
-f32 CBeamChainSceneNode::getTextureOffset() const
-{
-	return Look.TextureOffset;
-}
-
-void CBeamChainSceneNode::setCaps(bool caps)
-{
-	Look.Caps = caps;
-}
-
-bool CBeamChainSceneNode::hasCaps() const
-{
-	return Look.Caps;
-}
-
-void CBeamChainSceneNode::setSizeInPixels(bool inPixels)
-{
-	Look.SizeInPixels = inPixels;
-	BoxOutdated = true;
-}
-
-bool CBeamChainSceneNode::isSizeInPixels() const
-{
-	return Look.SizeInPixels;
+	// The box holds each point's reach, which in pixels is none.
+	if (setting == EBLS_SIZE_IN_PIXELS)
+		BoxOutdated = true;
 }
 
 const video::S3DVertex* CBeamChainSceneNode::getVertices() const

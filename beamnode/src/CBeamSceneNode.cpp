@@ -201,36 +201,15 @@ void CBeamSceneNode::setColor(video::SColor start, video::SColor end)
 	writeColors();
 }
 
-void CBeamSceneNode::setTextureMode(E_BEAM_TEXTURE_MODE mode)
+void CBeamSceneNode::onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::SBeamLook&)
 {
-	if (mode != EBTM_MIDDLE_COLUMN && mode != EBTM_STRETCH && mode != EBTM_TILE)
-		return;
-	Look.TextureMode = mode;
 	// The middle column is written here once; the other modes every frame,
-	// since a tiled strip's u follows the beam's length.
-	if (mode == EBTM_MIDDLE_COLUMN)
+	// since a tiled strip's u follows the beam's length. Written even when the
+	// mode was already the middle column: reading attributes sets the look
+	// first, then the mode again for this.
+	if (setting == EBLS_TEXTURE_MODE && Look.TextureMode == EBTM_MIDDLE_COLUMN)
 		for (u32 i = beam::StripFirstVertex; i < beam::StripFirstVertex + 4; ++i)
 			Vertices[i].TCoords.X = beam::BeamTexCoords[i][0];
-}
-
-void CBeamSceneNode::setTextureLength(f32 length)
-{
-	Look.setTextureLength(length);
-}
-
-void CBeamSceneNode::setTextureOffset(f32 offset)
-{
-	Look.setTextureOffset(offset);
-}
-
-void CBeamSceneNode::setCaps(bool caps)
-{
-	Look.Caps = caps;
-}
-
-void CBeamSceneNode::setSizeInPixels(bool inPixels)
-{
-	Look.SizeInPixels = inPixels;
 }
 
 void CBeamSceneNode::writeColors()

@@ -813,44 +813,32 @@ bool CBeamSetSceneNode::isSortedBackToFront() const
 	return Sorted;
 }
 
-void CBeamSetSceneNode::setTextureMode(E_BEAM_TEXTURE_MODE mode)
+void CBeamSetSceneNode::onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::SBeamLook& previous)
 {
-	if (mode != EBTM_MIDDLE_COLUMN && mode != EBTM_STRETCH && mode != EBTM_TILE)
-		return;
-	// The middle column is written here once, the other modes every frame.
-	if (mode == EBTM_MIDDLE_COLUMN && Look.TextureMode != EBTM_MIDDLE_COLUMN)
-		writeMiddleColumn();
-	Look.TextureMode = mode;
-}
-
-void CBeamSetSceneNode::setTextureLength(f32 length)
-{
-	Look.setTextureLength(length);
-}
-
-void CBeamSetSceneNode::setTextureOffset(f32 offset)
-{
-	Look.setTextureOffset(offset);
-}
-
-void CBeamSetSceneNode::setCaps(bool caps)
-{
-	if (caps == Look.Caps)
-		return;
-	Look.Caps = caps;
-	IndicesInOrder = false; // rewritten for the new pattern before the next draw
-}
-
-void CBeamSetSceneNode::setSizeInPixels(bool inPixels)
-{
-	if (inPixels == Look.SizeInPixels)
-		return;
-	Look.SizeInPixels = inPixels;
-	// Each beam's reach in the world changes: its box, and which beams are usual.
-	UnusualBeams = 0;
-	for (const SBeam& b : Beams)
-		UnusualBeams += isUsual(b.Start, b.End, getReachPerSize()) ? 0 : 1;
-	BoxOutdated = true;
+	switch (setting)
+	{
+	case EBLS_TEXTURE_MODE:
+		// The middle column is written here once, the other modes every frame.
+		if (Look.TextureMode == EBTM_MIDDLE_COLUMN && previous.TextureMode != EBTM_MIDDLE_COLUMN)
+			writeMiddleColumn();
+		break;
+	case EBLS_CAPS:
+		if (Look.Caps != previous.Caps)
+			IndicesInOrder = false; // rewritten for the new pattern before the next draw
+		break;
+	case EBLS_SIZE_IN_PIXELS:
+		if (Look.SizeInPixels == previous.SizeInPixels)
+			break;
+		// Each beam's reach in the world changes: its box, and which beams are usual.
+		UnusualBeams = 0;
+		for (const SBeam& b : Beams)
+			UnusualBeams += isUsual(b.Start, b.End, getReachPerSize()) ? 0 : 1;
+		BoxOutdated = true;
+		break;
+	case EBLS_TEXTURE_LENGTH:
+	case EBLS_TEXTURE_OFFSET:
+		break;
+	}
 }
 
 f32 CBeamSetSceneNode::getReachPerSize() const

@@ -431,57 +431,6 @@ video::SColor CBeamTrailSceneNode::getTailColor() const
 	return TailColor;
 }
 
-void CBeamTrailSceneNode::setTextureMode(E_BEAM_TEXTURE_MODE mode)
-{
-	if (mode >= EBTM_MIDDLE_COLUMN && mode <= EBTM_TILE)
-		Look.TextureMode = mode;
-}
-
-E_BEAM_TEXTURE_MODE CBeamTrailSceneNode::getTextureMode() const
-{
-	return Look.TextureMode;
-}
-
-void CBeamTrailSceneNode::setTextureLength(f32 length)
-{
-	Look.setTextureLength(length);
-}
-
-f32 CBeamTrailSceneNode::getTextureLength() const
-{
-	return Look.TextureLength;
-}
-
-void CBeamTrailSceneNode::setTextureOffset(f32 offset)
-{
-	Look.setTextureOffset(offset);
-}
-
-f32 CBeamTrailSceneNode::getTextureOffset() const
-{
-	return Look.TextureOffset;
-}
-
-void CBeamTrailSceneNode::setCaps(bool caps)
-{
-	Look.Caps = caps;
-}
-
-bool CBeamTrailSceneNode::hasCaps() const
-{
-	return Look.Caps;
-}
-
-void CBeamTrailSceneNode::setSizeInPixels(bool inPixels)
-{
-	Look.SizeInPixels = inPixels;
-}
-
-bool CBeamTrailSceneNode::isSizeInPixels() const
-{
-	return Look.SizeInPixels;
-}
-
 u32 CBeamTrailSceneNode::getPointCount() const
 {
 	return PointCount;

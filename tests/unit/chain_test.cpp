@@ -495,6 +495,20 @@ TEST_F(ChainTest, BoxHoldsEveryPointWithItsReach)
 	EXPECT_EQ(Chain->getBoundingBox(), core::aabbox3df(-1, 0, 1, 3, 4, 5));
 }
 
+// A thickness in pixels has no reach in the world: the box holds the points
+// alone, and takes their reach again when the sizes are world units once more.
+TEST_F(ChainTest, BoxFollowsTheSizeUnit)
+{
+	Chain->addPoint(vector3df(1, 2, 3), 1.f);
+	Chain->addPoint(vector3df(-4, 5, 6), -2.f);
+	const core::aabbox3df grown(-8, 0, 1, 3, 9, 10);
+	EXPECT_EQ(Chain->getBoundingBox(), grown);
+	Chain->setSizeInPixels(true);
+	EXPECT_EQ(Chain->getBoundingBox(), core::aabbox3df(-4, 2, 3, 1, 5, 6));
+	Chain->setSizeInPixels(false);
+	EXPECT_EQ(Chain->getBoundingBox(), grown);
+}
+
 // The chain's points are in its local space: moving and turning the node
 // carries them.
 TEST_F(ChainTest, PointsFollowTheNodesTransformation)
