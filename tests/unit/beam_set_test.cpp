@@ -836,7 +836,9 @@ class BeamSetBatches : public BeamSetTest, public ::testing::WithParamInterface<
 TEST_P(BeamSetBatches, HonourEveryLimitTheDriverPublishes)
 {
 	const BatchCase& c = GetParam();
-	constexpr u32 Beams = 8000;
+	// Several full calls and a part of one, but at most fifty calls: the
+	// recording driver copies every call's whole vertex array.
+	const u32 Beams = std::min<u32>(8000, 50 * c.Batch + c.Batch / 2 + 1);
 	for (u32 i = 0; i < Beams; ++i)
 	{
 		const f32 x = static_cast<f32>(i % 100) * 0.5f - 25.f;
