@@ -1,5 +1,7 @@
 #include "BeamTestScene.h"
 
+#include "CBeamSceneNodeFactory.h"
+
 #include <cstdlib>
 
 namespace beamtest
@@ -16,6 +18,20 @@ IrrlichtDevice* createQuietNullDevice(const core::dimension2du& windowSize)
 	IrrlichtDevice* device = createDeviceEx(parameters);
 	if (!device)
 		std::abort(); // the null driver needs nothing of the machine
+	return device;
+}
+
+void registerBeamFactory(scene::ISceneManager* smgr)
+{
+	scene::ISceneNodeFactory* factory = new scene::CBeamSceneNodeFactory(smgr);
+	smgr->registerSceneNodeFactory(factory);
+	factory->drop();
+}
+
+IrrlichtDevice* createNullDeviceWithFactory()
+{
+	IrrlichtDevice* device = createQuietNullDevice();
+	registerBeamFactory(device->getSceneManager());
 	return device;
 }
 

@@ -20,6 +20,13 @@ camera's projection unless a size is given. */
 irr::IrrlichtDevice* createQuietNullDevice(
     const irr::core::dimension2du& windowSize = irr::core::dimension2du(512, 512));
 
+//! Registers the beam nodes' factory with smgr, which then holds it, so that
+//! its scene files can hold beams, sets, chains and trails.
+void registerBeamFactory(irr::scene::ISceneManager* smgr);
+
+//! createQuietNullDevice() whose scene manager knows the beam nodes' factory.
+irr::IrrlichtDevice* createNullDeviceWithFactory();
+
 //! A real scene manager drawing through a recording driver over the null driver.
 class CRecordingScene
 {

@@ -2,7 +2,7 @@
 // malformed ones.
 #include <gtest/gtest.h>
 
-#include "CBeamSceneNodeFactory.h"
+#include "BeamTestScene.h"
 #include "CBeamSetSceneNode.h"
 #include "TempFolder.h"
 
@@ -18,23 +18,6 @@ using core::vector3df;
 namespace
 {
 
-//! A null device whose scene manager knows the beam's node factory.
-IrrlichtDevice* createDeviceWithFactory()
-{
-	SIrrlichtCreationParameters params;
-	params.DriverType = video::EDT_NULL;
-	params.LoggingLevel = ELL_ERROR;
-	IrrlichtDevice* device = createDeviceEx(params);
-	if (device)
-	{
-		scene::ISceneManager* smgr = device->getSceneManager();
-		scene::ISceneNodeFactory* factory = new scene::CBeamSceneNodeFactory(smgr);
-		smgr->registerSceneNodeFactory(factory);
-		factory->drop();
-	}
-	return device;
-}
-
 class BeamSetFile : public ::testing::Test
 {
 protected:
@@ -42,8 +25,8 @@ protected:
 	{
 		ASSERT_FALSE(Folder.path().empty());
 		File = (Folder.path() / "sets.irr").c_str();
-		Original = createDeviceWithFactory();
-		Loaded = createDeviceWithFactory();
+		Original = beamtest::createNullDeviceWithFactory();
+		Loaded = beamtest::createNullDeviceWithFactory();
 		ASSERT_NE(Original, nullptr);
 		ASSERT_NE(Loaded, nullptr);
 	}

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CBeamChainSceneNode.h"
-#include "CBeamSceneNodeFactory.h"
+#include "BeamTestScene.h"
 #include "CBeamTrailSceneNode.h"
 #include "SceneOwnership.h"
 #include "TempFolder.h"
@@ -19,22 +19,6 @@ using core::vector3df;
 namespace
 {
 
-IrrlichtDevice* createDeviceWithFactory()
-{
-	SIrrlichtCreationParameters params;
-	params.DriverType = video::EDT_NULL;
-	params.LoggingLevel = ELL_ERROR;
-	IrrlichtDevice* device = createDeviceEx(params);
-	if (device)
-	{
-		scene::ISceneManager* smgr = device->getSceneManager();
-		scene::ISceneNodeFactory* factory = new scene::CBeamSceneNodeFactory(smgr);
-		smgr->registerSceneNodeFactory(factory);
-		factory->drop();
-	}
-	return device;
-}
-
 class ChainFile : public ::testing::Test
 {
 protected:
@@ -42,8 +26,8 @@ protected:
 	{
 		ASSERT_FALSE(Folder.path().empty());
 		File = (Folder.path() / "chains.irr").c_str();
-		Original = createDeviceWithFactory();
-		Loaded = createDeviceWithFactory();
+		Original = beamtest::createNullDeviceWithFactory();
+		Loaded = beamtest::createNullDeviceWithFactory();
 		ASSERT_NE(Original, nullptr);
 		ASSERT_NE(Loaded, nullptr);
 	}

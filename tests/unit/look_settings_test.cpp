@@ -5,7 +5,6 @@
 
 #include "BeamTestScene.h"
 #include "CBeamSceneNode.h"
-#include "CBeamSceneNodeFactory.h"
 #include "CBeamSetSceneNode.h"
 #include "TempFolder.h"
 
@@ -33,9 +32,7 @@ class LookSettings : public ::testing::Test
 protected:
 	LookSettings() : Device(beamtest::createQuietNullDevice()), Smgr(Device->getSceneManager())
 	{
-		scene::ISceneNodeFactory* factory = new scene::CBeamSceneNodeFactory(Smgr);
-		Smgr->registerSceneNodeFactory(factory);
-		factory->drop();
+		beamtest::registerBeamFactory(Smgr);
 	}
 	~LookSettings() override
 	{
@@ -329,9 +326,7 @@ TEST_F(LookSettings, SceneFilesKeepEverySettingOfBothNodes)
 
 	IrrlichtDevice* other = beamtest::createQuietNullDevice();
 	scene::ISceneManager* otherSmgr = other->getSceneManager();
-	scene::ISceneNodeFactory* factory = new scene::CBeamSceneNodeFactory(otherSmgr);
-	otherSmgr->registerSceneNodeFactory(factory);
-	factory->drop();
+	beamtest::registerBeamFactory(otherSmgr);
 	ASSERT_TRUE(otherSmgr->loadScene(file));
 
 	auto* loadedBeam =

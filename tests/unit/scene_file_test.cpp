@@ -4,6 +4,7 @@
 #include "TempFolder.h"
 #include "CBeamChainSceneNode.h"
 #include "CBeamSceneNode.h"
+#include "BeamTestScene.h"
 #include "CBeamSceneNodeFactory.h"
 #include "CBeamSetSceneNode.h"
 #include "CBeamTrailSceneNode.h"
@@ -167,12 +168,7 @@ protected:
 		params.EventReceiver = &Log;
 		IrrlichtDevice* device = createDeviceEx(params);
 		if (device && withFactory)
-		{
-			scene::ISceneManager* smgr = device->getSceneManager();
-			scene::ISceneNodeFactory* factory = new scene::CBeamSceneNodeFactory(smgr);
-			smgr->registerSceneNodeFactory(factory);
-			factory->drop();
-		}
+			beamtest::registerBeamFactory(device->getSceneManager());
 		return device;
 	}
 
