@@ -1,5 +1,5 @@
-// Types that every node drawing beams shares: how a beam's texture runs, and
-// one end of a beam (or one point of a chain of beams).
+// Types that every node drawing beams shares: how a beam's texture runs, one
+// end of a beam (or one point of a chain of beams), and a beam's vertex count.
 #ifndef BEAM_BEAM_TYPES_H_INCLUDED
 #define BEAM_BEAM_TYPES_H_INCLUDED
 
@@ -29,6 +29,14 @@ struct SBeamPoint
 	f32 Size;
 	video::SColor Color;
 };
+
+namespace beam
+{
+
+//! Number of vertices of one beam: start cap 0-3, body strip 4-7, end cap 8-11.
+constexpr u32 BeamVertexCount = 12;
+
+} // end namespace beam
 
 } // end namespace scene
 } // end namespace irr

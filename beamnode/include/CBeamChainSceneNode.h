@@ -4,15 +4,20 @@
 
 #include <irrlicht.h>
 
-#include "BeamChainGeometry.h"
+#include "BeamLook.h"
 #include "BeamTypes.h"
 
+#include <memory>
 #include <vector>
 
 namespace irr
 {
 namespace scene
 {
+namespace beam
+{
+class CChainGeometry;
+} // end namespace beam
 
 //! Scene node type id of the beam chain: the characters B, C, H, N, first in the lowest byte.
 constexpr ESCENE_NODE_TYPE ESNT_BEAM_CHAIN = static_cast<ESCENE_NODE_TYPE>(0x4E484342);
@@ -52,12 +57,13 @@ class CBeamChainSceneNode : public ISceneNode, public CBeamLookSettings
 {
 public:
 	//! Most points of a chain: all of them fit one draw call on every driver.
-	static constexpr u32 MaxPoints = beam::MaxChainPoints;
+	static constexpr u32 MaxPoints = 10000;
 	//! What addPoint() returns when it adds nothing.
 	static constexpr u32 InvalidPoint = 0xFFFFFFFF;
 
 	//! Creates an empty chain; it is attached to parent when parent is not null.
 	CBeamChainSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id = -1);
+	~CBeamChainSceneNode() override;
 
 	void OnRegisterSceneNode() override;
 	void render() override;
@@ -136,7 +142,7 @@ private:
 	std::vector<SBeamPoint> Points;
 	//! The points in world coordinates, rebuilt each frame.
 	std::vector<SBeamPoint> WorldPoints;
-	beam::CChainGeometry Geometry;
+	std::unique_ptr<beam::CChainGeometry> Geometry;
 	video::SMaterial Material;
 	mutable core::aabbox3d<f32> Box;
 	mutable bool BoxOutdated = false;

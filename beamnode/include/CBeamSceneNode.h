@@ -4,7 +4,6 @@
 
 #include <irrlicht.h>
 
-#include "BeamGeometry.h"
 #include "BeamLook.h"
 #include "BeamTypes.h"
 

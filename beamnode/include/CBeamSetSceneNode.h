@@ -4,7 +4,6 @@
 
 #include <irrlicht.h>
 
-#include "BeamGeometry.h"
 #include "BeamLook.h"
 #include "BeamTypes.h"
 
@@ -15,6 +14,10 @@ namespace irr
 {
 namespace scene
 {
+namespace beam
+{
+struct SBeamEnds;
+} // end namespace beam
 
 //! Scene node type id of the beam set: the characters B, S, E, T, first in the lowest byte.
 constexpr ESCENE_NODE_TYPE ESNT_BEAM_SET = static_cast<ESCENE_NODE_TYPE>(0x54455342);
@@ -32,7 +35,7 @@ for all its beams; each beam has its own thickness and colour at each end.
 A beam that a single beam node would not draw, because a corner of it would
 not be finite, keeps its place but collapses: its twelve vertices all lie on
 the camera's position, where their triangles have no area and lie behind the
-near plane. A camera without a frame (see beam::buildBeamView) draws nothing
+near plane. A camera without a frame (see CBeamSceneNode) draws nothing
 at all that frame, and the vertices keep their last values.
 
 All beams share one material (lighting and z-writing off at first, as for

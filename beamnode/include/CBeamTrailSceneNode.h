@@ -5,15 +5,20 @@
 
 #include <irrlicht.h>
 
-#include "BeamChainGeometry.h"
+#include "BeamLook.h"
 #include "BeamTypes.h"
 
+#include <memory>
 #include <vector>
 
 namespace irr
 {
 namespace scene
 {
+namespace beam
+{
+class CChainGeometry;
+} // end namespace beam
 
 //! Scene node type id of the beam trail: the characters B, T, R, L, first in the lowest byte.
 constexpr ESCENE_NODE_TYPE ESNT_BEAM_TRAIL = static_cast<ESCENE_NODE_TYPE>(0x4C525442);
@@ -168,7 +173,7 @@ private:
 	u32 LastTime = 0;
 	bool Animated = false;
 
-	beam::CChainGeometry Geometry;
+	std::unique_ptr<beam::CChainGeometry> Geometry;
 	video::SMaterial Material;
 	core::aabbox3d<f32> Box;
 };

@@ -1,4 +1,5 @@
 #include "BeamLook.h"
+#include "BeamLookHelpers.h"
 
 #include "BeamText.h"
 
@@ -43,14 +44,6 @@ bool SBeamLook::setTextureOffset(f32 offset)
 		fraction = 0.f;
 	TextureOffset = fraction;
 	return true;
-}
-
-bool SBeamLook::isDefault() const
-{
-	const SBeamLook plain;
-	return TextureMode == plain.TextureMode && TextureLength == plain.TextureLength &&
-	       TextureOffset == plain.TextureOffset && Caps == plain.Caps &&
-	       SizeInPixels == plain.SizeInPixels;
 }
 
 bool readTextureMode(const c8* name, E_BEAM_TEXTURE_MODE& mode)

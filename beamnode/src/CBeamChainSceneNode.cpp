@@ -1,7 +1,9 @@
 #include "CBeamChainSceneNode.h"
 
+#include "BeamChainGeometry.h"
 #include "BeamDebugDrawing.h"
 #include "BeamLog.h"
+#include "BeamLookHelpers.h"
 #include "BeamText.h"
 
 #include <algorithm>
@@ -38,8 +40,11 @@ bool isFinite(const core::vector3df& v)
 
 } // end anonymous namespace
 
+static_assert(CBeamChainSceneNode::MaxPoints == beam::MaxChainPoints,
+    "a chain holds as many points as its geometry");
+
 CBeamChainSceneNode::CBeamChainSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id)
-    : ISceneNode(parent, mgr, id)
+    : ISceneNode(parent, mgr, id), Geometry(std::make_unique<beam::CChainGeometry>())
 {
 #ifdef _DEBUG
 	setDebugName("CBeamChainSceneNode");
@@ -48,6 +53,8 @@ CBeamChainSceneNode::CBeamChainSceneNode(ISceneNode* parent, ISceneManager* mgr,
 	Material.ZWriteEnable = false;
 	Box.reset(0.f, 0.f, 0.f);
 }
+
+CBeamChainSceneNode::~CBeamChainSceneNode() = default;
 
 void CBeamChainSceneNode::OnRegisterSceneNode()
 {
@@ -87,20 +94,20 @@ void CBeamChainSceneNode::drawFrame()
 	beam::SPixelScale pixels;
 	if (Look.SizeInPixels)
 		beam::buildPixelScale(*camera, driver->getViewPort(), pixels);
-	if (!Geometry.build(
+	if (!Geometry->build(
 	        view, WorldPoints.data(), count, Look, Look.SizeInPixels ? &pixels : nullptr))
 		return;
 
 	if (DebugDataVisible & EDS_BBOX)
 		beam::drawBoundingBox(driver, AbsoluteTransformation, getBoundingBox());
 	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
-	Geometry.draw(driver, Material, Look.Caps);
+	Geometry->draw(driver, Material, Look.Caps);
 	if (DebugDataVisible & EDS_MESH_WIRE_OVERLAY)
 	{
 		video::SMaterial wireMaterial;
 		wireMaterial.Lighting = false;
 		wireMaterial.Wireframe = true;
-		Geometry.draw(driver, wireMaterial, Look.Caps);
+		Geometry->draw(driver, wireMaterial, Look.Caps);
 	}
 }
 
@@ -240,7 +247,7 @@ void CBeamChainSceneNode::readAttributes(
 u32 CBeamChainSceneNode::addPoint(const core::vector3df& position, f32 size, video::SColor color)
 {
 	const u32 index = getPointCount();
-	if (index >= Geometry.getCapacity())
+	if (index >= Geometry->getCapacity())
 	{
 		// Twice the room each time, so that adding points one by one costs
 		// constant time on average.
@@ -290,7 +297,7 @@ bool CBeamChainSceneNode::reserve(u32 count)
 	{
 		return false;
 	}
-	return Geometry.reserve(count);
+	return Geometry->reserve(count);
 }
 
 u32 CBeamChainSceneNode::getPointCount() const
@@ -322,12 +329,12 @@ void CBeamChainSceneNode::onLookChanged(E_BEAM_LOOK_SETTING setting, const beam:
 
 const video::S3DVertex* CBeamChainSceneNode::getVertices() const
 {
-	return Geometry.getVertices();
+	return Geometry->getVertices();
 }
 
 u32 CBeamChainSceneNode::getVertexCount() const
 {
-	return Geometry.getVertexCount();
+	return Geometry->getVertexCount();
 }
 
 } // end namespace scene

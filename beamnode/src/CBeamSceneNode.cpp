@@ -3,7 +3,7 @@
 #include "BeamDebugDrawing.h"
 #include "BeamGeometry.h"
 #include "BeamLog.h"
-#include "BeamLook.h"
+#include "BeamLookHelpers.h"
 #include "BeamText.h"
 
 namespace irr

@@ -1,7 +1,9 @@
 #include "CBeamTrailSceneNode.h"
 
+#include "BeamChainGeometry.h"
 #include "BeamDebugDrawing.h"
 #include "BeamLog.h"
+#include "BeamLookHelpers.h"
 #include "BeamText.h"
 
 #include <cmath>
@@ -30,7 +32,8 @@ bool isFinite(const core::vector3df& v)
 
 CBeamTrailSceneNode::CBeamTrailSceneNode(
     ISceneNode* parent, ISceneManager* mgr, ISceneNode* followed, s32 id)
-    : ISceneNode(parent, mgr, id), MaxGap(std::numeric_limits<f32>::infinity())
+    : ISceneNode(parent, mgr, id), MaxGap(std::numeric_limits<f32>::infinity()),
+      Geometry(std::make_unique<beam::CChainGeometry>())
 {
 #ifdef _DEBUG
 	setDebugName("CBeamTrailSceneNode");
@@ -205,20 +208,20 @@ void CBeamTrailSceneNode::drawFrame()
 	beam::SPixelScale pixels;
 	if (Look.SizeInPixels)
 		beam::buildPixelScale(*camera, driver->getViewPort(), pixels);
-	if (!Geometry.build(
+	if (!Geometry->build(
 	        view, Points.data(), PointCount, Look, Look.SizeInPixels ? &pixels : nullptr))
 		return;
 
 	if (DebugDataVisible & EDS_BBOX)
 		beam::drawBoundingBox(driver, AbsoluteTransformation, Box);
 	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
-	Geometry.draw(driver, Material, Look.Caps);
+	Geometry->draw(driver, Material, Look.Caps);
 	if (DebugDataVisible & EDS_MESH_WIRE_OVERLAY)
 	{
 		video::SMaterial wireMaterial;
 		wireMaterial.Lighting = false;
 		wireMaterial.Wireframe = true;
-		Geometry.draw(driver, wireMaterial, Look.Caps);
+		Geometry->draw(driver, wireMaterial, Look.Caps);
 	}
 }
 
@@ -363,7 +366,7 @@ bool CBeamTrailSceneNode::setMaxPoints(u32 count)
 	{
 		std::vector<SLeftPoint> left(count);
 		std::vector<SBeamPoint> points(count);
-		if (!Geometry.reserve(count))
+		if (!Geometry->reserve(count))
 			return false;
 		// The newest points that the new limit keeps, one place left for the head.
 		const u32 kept = LeftCount < count - 1 ? LeftCount : count - 1;
@@ -453,12 +456,12 @@ video::SColor CBeamTrailSceneNode::getPointColor(u32 index) const
 
 const video::S3DVertex* CBeamTrailSceneNode::getVertices() const
 {
-	return Geometry.getVertices();
+	return Geometry->getVertices();
 }
 
 u32 CBeamTrailSceneNode::getVertexCount() const
 {
-	return Geometry.getVertexCount();
+	return Geometry->getVertexCount();
 }
 
 } // end namespace scene

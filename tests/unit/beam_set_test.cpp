@@ -3,6 +3,7 @@
 // driver calls and the order of its triangles.
 #include <gtest/gtest.h>
 
+#include "BeamGeometry.h"
 #include "BeamTestScene.h"
 #include "CBeamSceneNode.h"
 #include "CBeamSetSceneNode.h"

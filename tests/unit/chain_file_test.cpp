@@ -2,6 +2,7 @@
 // and chains read from malformed point strings.
 #include <gtest/gtest.h>
 
+#include "BeamChainGeometry.h"
 #include "CBeamChainSceneNode.h"
 #include "BeamTestScene.h"
 #include "CBeamTrailSceneNode.h"

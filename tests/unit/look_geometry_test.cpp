@@ -4,6 +4,7 @@
 // beam with a look exactly as a beam node with that look does.
 #include <gtest/gtest.h>
 
+#include "BeamGeometry.h"
 #include "BeamTestScene.h"
 #include "CBeamSceneNode.h"
 #include "CBeamSetSceneNode.h"

@@ -3,6 +3,7 @@
 // and the set's beams with ends that differ.
 #include <gtest/gtest.h>
 
+#include "BeamGeometry.h"
 #include "BeamTestScene.h"
 #include "CBeamSceneNode.h"
 #include "CBeamSetSceneNode.h"

@@ -3,6 +3,7 @@
 // null driver.
 #include <gtest/gtest.h>
 
+#include "BeamChainGeometry.h"
 #include "BeamTestScene.h"
 #include "CBeamTrailSceneNode.h"
 

@@ -17,15 +17,14 @@
 
 #include <irrlicht.h>
 
+#include "BeamTypes.h"
+
 namespace irr
 {
 namespace scene
 {
 namespace beam
 {
-
-//! Number of vertices of one beam: start cap 0-3, body strip 4-7, end cap 8-11.
-constexpr u32 BeamVertexCount = 12;
 
 //! Number of indices of one beam: six triangles.
 constexpr u32 BeamIndexCount = 18;

@@ -7,6 +7,7 @@
 
 #include "BeamGeometry.h"
 #include "BeamLook.h"
+#include "BeamLookHelpers.h"
 #include "BeamTypes.h"
 
 #include <vector>
