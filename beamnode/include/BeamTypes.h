@@ -1,5 +1,6 @@
 // Types that every node drawing beams shares: how a beam's texture runs, one
-// end of a beam (or one point of a chain of beams), and a beam's vertex count.
+// end of a beam (or one point of a chain of beams), a key of a trail's curve,
+// and a beam's vertex count.
 #ifndef BEAM_BEAM_TYPES_H_INCLUDED
 #define BEAM_BEAM_TYPES_H_INCLUDED
 
@@ -26,6 +27,16 @@ enum E_BEAM_TEXTURE_MODE
 struct SBeamPoint
 {
 	core::vector3df Position;
+	f32 Size;
+	video::SColor Color;
+};
+
+//! One key of a curve along a trail's age: at Time (0 at the head, 1 at the
+//! end of the lifetime) the trail is Size thick and of Color; between two keys
+//! both go linearly from one to the other.
+struct SBeamKey
+{
+	f32 Time;
 	f32 Size;
 	video::SColor Color;
 };

@@ -30,9 +30,9 @@ ignored: points older than the lifetime are gone; the head, point 0, sits at
 the followed node's absolute position; a new point is left behind there when
 the node has moved at least the segment length from the last one left; at
 most getMaxPoints() points are kept, head included, the oldest going first.
-Point i's age is the time since it was left (0 for the head), and its
-thickness and colour go linearly from the head's (age 0) to the tail's (age =
-lifetime). The head is placed again when the trail is drawn, so that it sits
+Point i's age is the time since it was left (0 for the head); its
+thickness and colour follow the trail's curve (setKeys) at its age over the
+lifetime, from the head's (0) to the tail's (1). The head is placed again when the trail is drawn, so that it sits
 on the followed node even when that node moved after the trail was animated.
 
 The points are kept in world coordinates: moving the trail or its parent
@@ -78,7 +78,10 @@ public:
 	//! Reads what serializeAttributes() writes; a trail setting missing or
 	//! malformed keeps its value, a look setting takes its default, as for a beam.
 	/** A "MaxPoints" that setMaxPoints() refuses (or below 1) logs a warning
-	through the engine's logger. */
+	through the engine's logger, and so does a "Keys" that setKeys() refuses
+	or that holds an entry other than two numbers (time, thickness) and a
+	colour: the curve is then the one "HeadSize", "TailSize", "HeadColor" and
+	"TailColor" give. */
 	void deserializeAttributes(
 	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
 
@@ -107,12 +110,33 @@ public:
 	void setMaxGap(f32 distance);
 	f32 getMaxGap() const;
 
-	//! Thickness at the head (age 0) and at the tail (age = lifetime).
+	//! Most keys of the curve.
+	static constexpr u32 MaxKeys = 8;
+	//! Thickness and colour along the trail's age: count keys (2 to MaxKeys),
+	//! their times strictly increasing within [0, 1], linear between two keys.
+	/** Before the first key's time a point has the first key's thickness and
+	colour, after the last key's the last one's. False, changing nothing,
+	when keys is null, count is outside 2 to MaxKeys, a time lies outside
+	[0, 1] or is not greater than the one before it, or a thickness is not
+	finite. */
+	bool setKeys(const SBeamKey* keys, u32 count);
+	//! Number of keys of the curve (2 after setSize() or setColor()).
+	u32 getKeyCount() const;
+	//! A key of the curve, or a key of zeros when index is out of range.
+	SBeamKey getKey(u32 index) const;
+
+	//! Thickness at the head (age 0) and at the tail (age = lifetime): the
+	//! curve becomes two keys, at times 0 and 1, which keep the colours the
+	//! curve had there. Ignored when a thickness is not finite.
 	void setSize(f32 head, f32 tail);
+	//! The curve's thickness at time 0 and at time 1.
 	f32 getHeadSize() const;
 	f32 getTailSize() const;
-	//! Colour at the head (age 0) and at the tail (age = lifetime).
+	//! Colour at the head (age 0) and at the tail (age = lifetime): the curve
+	//! becomes two keys, at times 0 and 1, which keep the thicknesses the
+	//! curve had there.
 	void setColor(video::SColor head, video::SColor tail);
+	//! The curve's colour at time 0 and at time 1.
 	video::SColor getHeadColor() const;
 	video::SColor getTailColor() const;
 
@@ -135,6 +159,8 @@ private:
 	void drawFrame();
 	void writeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const;
 	void readAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options);
+	//! Reads "Keys", a list of keys each its time, thickness and colour.
+	void readKeys(const core::stringw& text);
 	void animate(u32 timeMs);
 	//! A point left behind, and when.
 	struct SLeftPoint
@@ -150,6 +176,8 @@ private:
 	void writePoints(u32 now);
 	const SLeftPoint& leftPoint(u32 newestFirst) const;
 	void rebuildBoundingBox();
+	//! The curve's thickness and colour at time t of the lifetime (0 to 1).
+	void evaluateKeys(f32 t, f32& size, video::SColor& color) const;
 
 	ISceneNode* Followed = nullptr;
 	//! The ring of points left behind: Left[(First + k) % capacity] is the
@@ -166,10 +194,10 @@ private:
 	f32 SegmentLength = 1.f;
 	u32 Lifetime = 1000;
 	f32 MaxGap;
-	f32 HeadSize = 1.f;
-	f32 TailSize = 1.f;
-	video::SColor HeadColor{0xFFFFFFFF};
-	video::SColor TailColor{0x00FFFFFF};
+	//! The curve, sorted by time.
+	SBeamKey Keys[MaxKeys] = {
+	    {0.f, 1.f, video::SColor(0xFFFFFFFF)}, {1.f, 1.f, video::SColor(0x00FFFFFF)}};
+	u32 KeyCount = 2;
 	u32 LastTime = 0;
 	bool Animated = false;
 

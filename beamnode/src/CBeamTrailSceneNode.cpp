@@ -7,8 +7,10 @@
 #include "BeamText.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <new>
+#include <string>
 
 namespace irr
 {
@@ -22,6 +24,14 @@ constexpr u32 DefaultMaxPoints = 64;
 constexpr u32 MinPoints = 2;
 //! As for the chain: a mitre reaches at most twice the thickness.
 constexpr f32 PointReach = 2.f;
+
+constexpr const c8* KeysAttribute = "Keys";
+
+using beam::EEntryToken;
+
+//! A key's entry: its time and thickness, then its colour.
+constexpr EEntryToken KeyEntryForm[] = {
+    EEntryToken::Number, EEntryToken::Number, EEntryToken::Color};
 
 bool isFinite(const core::vector3df& v)
 {
@@ -130,8 +140,9 @@ void CBeamTrailSceneNode::writePoints(u32 now)
 	const auto place = [this](const core::vector3df& position, u32 age)
 	{
 		const f32 t = age >= Lifetime ? 1.f : static_cast<f32>(age) / static_cast<f32>(Lifetime);
-		Points[PointCount++] = {position, HeadSize + (TailSize - HeadSize) * t,
-		    HeadColor.getInterpolated(TailColor, 1.f - t)};
+		SBeamPoint& point = Points[PointCount++];
+		point.Position = position;
+		evaluateKeys(t, point.Size, point.Color);
 	};
 	if (HasHead)
 		place(Followed->getAbsolutePosition(), 0);
@@ -140,6 +151,23 @@ void CBeamTrailSceneNode::writePoints(u32 now)
 		const SLeftPoint& point = leftPoint(k);
 		place(point.Position, now - point.Time);
 	}
+}
+
+void CBeamTrailSceneNode::evaluateKeys(f32 t, f32& size, video::SColor& color) const
+{
+	// The key starting the piece that holds t; before the first key and after
+	// the last, the curve stays at their values.
+	const SBeamKey* key = Keys;
+	const SBeamKey* const last = Keys + KeyCount - 1;
+	if (t <= key->Time)
+		t = key->Time;
+	else if (t >= last->Time)
+		t = last->Time;
+	while (key + 2 <= last && t >= key[1].Time)
+		++key;
+	const f32 f = (t - key[0].Time) / (key[1].Time - key[0].Time);
+	size = key[0].Size + (key[1].Size - key[0].Size) * f;
+	color = key[0].Color.getInterpolated(key[1].Color, 1.f - f);
 }
 
 void CBeamTrailSceneNode::rebuildBoundingBox()
@@ -263,10 +291,23 @@ void CBeamTrailSceneNode::writeAttributes(
 	out->addInt("Lifetime", static_cast<s32>(Lifetime));
 	out->addInt("MaxPoints", static_cast<s32>(MaxPointCount));
 	beam::addExactFloat(out, "MaxGap", MaxGap);
-	beam::addExactFloat(out, "HeadSize", HeadSize);
-	beam::addExactFloat(out, "TailSize", TailSize);
-	out->addColor("HeadColor", HeadColor);
-	out->addColor("TailColor", TailColor);
+	// The curve's ends as the two-key form, then the whole curve.
+	beam::addExactFloat(out, "HeadSize", getHeadSize());
+	beam::addExactFloat(out, "TailSize", getTailSize());
+	out->addColor("HeadColor", getHeadColor());
+	out->addColor("TailColor", getTailColor());
+	std::string keys;
+	for (u32 i = 0; i < KeyCount; ++i)
+	{
+		if (i > 0)
+			keys += ';';
+		beam::appendNumber(keys, Keys[i].Time);
+		keys += ' ';
+		beam::appendNumber(keys, Keys[i].Size);
+		keys += ' ';
+		beam::appendColor(keys, Keys[i].Color);
+	}
+	out->addString(KeysAttribute, core::stringw(keys.c_str()).c_str());
 }
 
 void CBeamTrailSceneNode::deserializeAttributes(
@@ -301,18 +342,39 @@ void CBeamTrailSceneNode::readAttributes(
 	if (in->existsAttribute("MaxGap") &&
 	    beam::readNumberOrInfinity(in->getAttributeAsStringW("MaxGap"), value))
 		setMaxGap(value);
-	f32 head = HeadSize;
-	f32 tail = TailSize;
+	f32 head = getHeadSize();
+	f32 tail = getTailSize();
 	beam::readExactFloat(in, "HeadSize", head);
 	beam::readExactFloat(in, "TailSize", tail);
 	setSize(head, tail);
-	video::SColor headColor = HeadColor;
-	video::SColor tailColor = TailColor;
+	video::SColor headColor = getHeadColor();
+	video::SColor tailColor = getTailColor();
 	if (in->existsAttribute("HeadColor"))
 		headColor = in->getAttributeAsColor("HeadColor");
 	if (in->existsAttribute("TailColor"))
 		tailColor = in->getAttributeAsColor("TailColor");
 	setColor(headColor, tailColor);
+	if (in->existsAttribute(KeysAttribute))
+		readKeys(in->getAttributeAsStringW(KeysAttribute));
+}
+
+void CBeamTrailSceneNode::readKeys(const core::stringw& text)
+{
+	// One entry more than the keys a curve holds, so that a longer list is refused whole.
+	SBeamKey keys[MaxKeys + 1];
+	u32 count = 0;
+	bool malformed = false;
+	beam::forEachEntry(text, MaxKeys + 1,
+	    [&](const wchar_t* entry, const wchar_t* end)
+	    {
+		    beam::SEntryValue v[std::size(KeyEntryForm)];
+		    if (!beam::readEntry(entry, end, KeyEntryForm, v))
+			    malformed = true;
+		    else
+			    keys[count++] = {v[0].Number, v[1].Number, video::SColor(v[2].Color)};
+	    });
+	if (malformed || !setKeys(keys, count))
+		beam::logWarning("CBeamTrailSceneNode: Keys refused; the trail keeps its head and tail");
 }
 
 void CBeamTrailSceneNode::setFollowed(ISceneNode* node)
@@ -402,36 +464,77 @@ f32 CBeamTrailSceneNode::getMaxGap() const
 	return MaxGap;
 }
 
+bool CBeamTrailSceneNode::setKeys(const SBeamKey* keys, u32 count)
+{
+	if (!keys || count < 2 || count > MaxKeys)
+		return false;
+	for (u32 i = 0; i < count; ++i)
+	{
+		const SBeamKey& key = keys[i];
+		// Written so that NaN fails each test.
+		if (!(key.Time >= 0.f && key.Time <= 1.f) || !std::isfinite(key.Size))
+			return false;
+		if (i > 0 && !(key.Time > keys[i - 1].Time))
+			return false;
+	}
+	for (u32 i = 0; i < count; ++i)
+		Keys[i] = keys[i];
+	KeyCount = count;
+	return true;
+}
+
+u32 CBeamTrailSceneNode::getKeyCount() const
+{
+	return KeyCount;
+}
+
+SBeamKey CBeamTrailSceneNode::getKey(u32 index) const
+{
+	return index < KeyCount ? Keys[index] : SBeamKey{0.f, 0.f, video::SColor(0)};
+}
+
 void CBeamTrailSceneNode::setSize(f32 head, f32 tail)
 {
-	HeadSize = head;
-	TailSize = tail;
+	const SBeamKey keys[] = {{0.f, head, getHeadColor()}, {1.f, tail, getTailColor()}};
+	setKeys(keys, 2);
 }
 
 f32 CBeamTrailSceneNode::getHeadSize() const
 {
-	return HeadSize;
+	f32 size = 0.f;
+	video::SColor color;
+	evaluateKeys(0.f, size, color);
+	return size;
 }
 
 f32 CBeamTrailSceneNode::getTailSize() const
 {
-	return TailSize;
+	f32 size = 0.f;
+	video::SColor color;
+	evaluateKeys(1.f, size, color);
+	return size;
 }
 
 void CBeamTrailSceneNode::setColor(video::SColor head, video::SColor tail)
 {
-	HeadColor = head;
-	TailColor = tail;
+	const SBeamKey keys[] = {{0.f, getHeadSize(), head}, {1.f, getTailSize(), tail}};
+	setKeys(keys, 2);
 }
 
 video::SColor CBeamTrailSceneNode::getHeadColor() const
 {
-	return HeadColor;
+	f32 size = 0.f;
+	video::SColor color;
+	evaluateKeys(0.f, size, color);
+	return color;
 }
 
 video::SColor CBeamTrailSceneNode::getTailColor() const
 {
-	return TailColor;
+	f32 size = 0.f;
+	video::SColor color;
+	evaluateKeys(1.f, size, color);
+	return color;
 }
 
 u32 CBeamTrailSceneNode::getPointCount() const

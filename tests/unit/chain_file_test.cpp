@@ -103,6 +103,13 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	auto* plain = beamtest::handToParent(
 	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
 	plain->setName("plain");
+	auto* curved = beamtest::handToParent(
+	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
+	curved->setName("curved");
+	const scene::SBeamKey keys[] = {{0.f, 1.f / 3.f, video::SColor(0xFF20A0FF)},
+	    {1e-7f, -2.5f, video::SColor(0x80FF0010)}, {0.3f, 1e30f, video::SColor(0)},
+	    {2.f / 3.f, 0.f, video::SColor(0xFFFFFFFF)}, {0.9999999f, 7.f, video::SColor(0x01020304)}};
+	ASSERT_TRUE(curved->setKeys(keys, 5));
 	ASSERT_TRUE(smgr->saveScene(File));
 
 	ASSERT_TRUE(Loaded->getSceneManager()->loadScene(File));
@@ -145,6 +152,16 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	EXPECT_EQ(loadedPlain->getMaxGap(), std::numeric_limits<f32>::infinity());
 	EXPECT_EQ(loadedPlain->getMaxPoints(), 64u);
 	EXPECT_EQ(loadedPlain->getTailColor(), video::SColor(0x00FFFFFF));
+	auto* loadedCurved = loaded<scene::CBeamTrailSceneNode>("curved", scene::ESNT_BEAM_TRAIL);
+	ASSERT_NE(loadedCurved, nullptr);
+	ASSERT_EQ(loadedCurved->getKeyCount(), 5u);
+	for (u32 i = 0; i < 5; ++i)
+	{
+		SCOPED_TRACE("key " + std::to_string(i));
+		EXPECT_EQ(loadedCurved->getKey(i).Time, keys[i].Time);
+		EXPECT_EQ(loadedCurved->getKey(i).Size, keys[i].Size);
+		EXPECT_EQ(loadedCurved->getKey(i).Color, keys[i].Color);
+	}
 }
 
 // The chain's own attributes follow the engine's, in a fixed order, and the
@@ -322,6 +339,52 @@ TEST(TrailFile, RefusedPointLimitWarnsOnce)
 		in->drop();
 		EXPECT_EQ(log.Warnings, warnings) << "MaxPoints " << count;
 		EXPECT_EQ(trail->getMaxPoints(), 5u) << "MaxPoints " << count;
+	}
+	device->drop();
+}
+
+// A trail's curve in a file is taken whole or not at all: refused, the trail
+// keeps the curve of its head and tail settings and says so.
+TEST(TrailFile, RefusedKeysWarnAndKeepTheHeadAndTail)
+{
+	CWarningCount log;
+	SIrrlichtCreationParameters params;
+	params.DriverType = video::EDT_NULL;
+	params.LoggingLevel = ELL_WARNING;
+	params.EventReceiver = &log;
+	IrrlichtDevice* device = createDeviceEx(params);
+	ASSERT_NE(device, nullptr);
+	scene::ISceneManager* smgr = device->getSceneManager();
+	auto* trail = beamtest::handToParent(
+	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
+	std::wstring nine;
+	for (u32 i = 0; i < 9; ++i)
+		nine += std::to_wstring(i) + L"e-1 1 ffffffff;";
+	const std::vector<std::pair<std::wstring, u32>> cases = {
+	    {L"0 2 ffffffff; 0.5 4 80ffffff ;1 0 00000000", 3}, {L"", 2}, {L"0 2 ffffffff", 2},
+	    {L"0 2 ffffffff;1 x 00000000", 2}, {L"0 2 ffffffff;1 1 000000", 2},
+	    {L"0 2 ffffffff;1 1 00000000 5", 2}, {L"0 2 ffffffff;;1 1 00000000", 2},
+	    {L"0.5 2 ffffffff;0.2 1 00000000", 2}, {L"0 2 ffffffff;1.5 1 00000000", 2},
+	    {L"0 inf ffffffff;1 1 00000000", 2}, {nine, 2}};
+	for (const auto& [text, count] : cases)
+	{
+		SCOPED_TRACE(std::string(text.begin(), text.end()));
+		log.Warnings = 0;
+		io::IAttributes* in = device->getFileSystem()->createEmptyAttributes();
+		in->addString("HeadSize", "3");
+		in->addString("TailSize", "0.5");
+		in->addString("Keys", text.c_str());
+		trail->deserializeAttributes(in);
+		in->drop();
+		EXPECT_EQ(log.Warnings, count == 2 ? 1u : 0u);
+		ASSERT_EQ(trail->getKeyCount(), count);
+		if (count == 2)
+		{
+			EXPECT_EQ(trail->getHeadSize(), 3.f);
+			EXPECT_EQ(trail->getTailSize(), 0.5f);
+		}
+		else
+			EXPECT_EQ(trail->getKey(1).Color, video::SColor(0x80FFFFFF));
 	}
 	device->drop();
 }

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace irr;
 using core::vector3df;
@@ -246,6 +249,128 @@ TEST_F(TrailTest, DrawsItsPointsWithTheHeadOnTheNode)
 	EXPECT_TRUE(beamtest::isNear((v[4].Pos + v[5].Pos) * 0.5f, vector3df(6, 0, 10)));
 	EXPECT_TRUE(beamtest::isNear(
 	    (v[4 + 2 * (n - 1)].Pos + v[5 + 2 * (n - 1)].Pos) * 0.5f, vector3df(0, 0, 10)));
+}
+
+//! A key set and the thickness and colour it gives at some times of the lifetime.
+struct SKeyCase
+{
+	const char* Name;
+	std::vector<scene::SBeamKey> Keys;
+	//! Time (a tenth of the lifetime each), thickness, colour.
+	std::vector<std::tuple<u32, f32, u32>> Expected;
+};
+
+class TrailKeys : public TrailTest, public ::testing::WithParamInterface<SKeyCase>
+{
+};
+
+// Points a tenth of the lifetime apart take the curve's values at their ages.
+TEST_P(TrailKeys, PointsFollowTheCurve)
+{
+	const SKeyCase& c = GetParam();
+	ASSERT_TRUE(Trail->setKeys(c.Keys.data(), static_cast<u32>(c.Keys.size())));
+	ASSERT_EQ(Trail->getKeyCount(), c.Keys.size());
+	Trail->setLifetime(100);
+	// A point left every 10 ms; at 100 ms point i (after the head) is 10 (i - 1) ms old.
+	for (u32 k = 0; k <= 10; ++k)
+		step(vector3df(static_cast<f32>(k), 0, 10), 10 * k);
+	ASSERT_EQ(Trail->getPointCount(), 12u);
+	for (const auto& [tenths, size, colour] : c.Expected)
+	{
+		SCOPED_TRACE("time " + std::to_string(tenths) + " tenths");
+		EXPECT_NEAR(Trail->getPointSize(tenths + 1), size, 1e-5f);
+		const video::SColor expected(colour);
+		const video::SColor drawn = Trail->getPointColor(tenths + 1);
+		EXPECT_NEAR(drawn.getAlpha(), expected.getAlpha(), 1.f);
+		EXPECT_NEAR(drawn.getRed(), expected.getRed(), 1.f);
+		EXPECT_NEAR(drawn.getGreen(), expected.getGreen(), 1.f);
+		EXPECT_NEAR(drawn.getBlue(), expected.getBlue(), 1.f);
+	}
+	EXPECT_EQ(Trail->getPointSize(0), Trail->getHeadSize());
+	EXPECT_EQ(Trail->getPointColor(0), Trail->getHeadColor());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TrailKeys,
+    ::testing::Values(
+        SKeyCase{"TwoKeys", {{0.f, 4.f, video::SColor(0xFFFF0000)}, {1.f, 0.f, video::SColor(0)}},
+            {{0, 4.f, 0xFFFF0000}, {5, 2.f, 0x80800000}, {10, 0.f, 0}}},
+        SKeyCase{"RiseAndFall",
+            {{0.f, 1.f, video::SColor(0xFF0000FF)}, {0.5f, 5.f, video::SColor(0xFFFFFFFF)},
+                {1.f, 1.f, video::SColor(0x00FF0000)}},
+            {{2, 2.6f, 0xFF6666FF}, {5, 5.f, 0xFFFFFFFF}, {8, 2.6f, 0x66FF6666},
+                {10, 1.f, 0x00FF0000}}},
+        // Before the first key and after the last the curve stays at their values.
+        SKeyCase{"KeysInside",
+            {{0.2f, 2.f, video::SColor(0xFF00FF00)}, {0.6f, 6.f, video::SColor(0x0000FF00)}},
+            {{0, 2.f, 0xFF00FF00}, {1, 2.f, 0xFF00FF00}, {4, 4.f, 0x8000FF00},
+                {9, 6.f, 0x0000FF00}}},
+        SKeyCase{"EightKeys",
+            {{0.f, 0.f, video::SColor(0xFF000000)}, {0.1f, 1.f, video::SColor(0xFF000000)},
+                {0.2f, 2.f, video::SColor(0xFF000000)}, {0.3f, 3.f, video::SColor(0xFF000000)},
+                {0.4f, 4.f, video::SColor(0xFF000000)}, {0.6f, 5.f, video::SColor(0xFF000000)},
+                {0.8f, 6.f, video::SColor(0xFF000000)}, {1.f, 7.f, video::SColor(0x00000000)}},
+            {{1, 1.f, 0xFF000000}, {3, 3.f, 0xFF000000}, {5, 4.5f, 0xFF000000},
+                {7, 5.5f, 0xFF000000}, {9, 6.5f, 0x80000000}, {10, 7.f, 0}}}),
+    [](const ::testing::TestParamInfo<SKeyCase>& info) { return info.param.Name; });
+
+// Refused key sets change nothing.
+TEST_F(TrailTest, RefusedKeysChangeNothing)
+{
+	const scene::SBeamKey good[] = {{0.f, 3.f, video::SColor(0xFF102030)},
+	    {0.4f, 2.f, video::SColor(0x80405060)}, {1.f, 1.f, video::SColor(0)}};
+	ASSERT_TRUE(Trail->setKeys(good, 3));
+	const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+	const f32 inf = std::numeric_limits<f32>::infinity();
+	const video::SColor c(0xFFFFFFFF);
+	const std::vector<std::pair<const char*, std::vector<scene::SBeamKey>>> refused = {
+	    {"one key", {{0.f, 1.f, c}}},
+	    {"nine keys", std::vector<scene::SBeamKey>(9, scene::SBeamKey{0.5f, 1.f, c})},
+	    {"time below 0", {{-0.1f, 1.f, c}, {1.f, 1.f, c}}},
+	    {"time above 1", {{0.f, 1.f, c}, {1.1f, 1.f, c}}},
+	    {"times equal", {{0.f, 1.f, c}, {0.5f, 1.f, c}, {0.5f, 2.f, c}}},
+	    {"times decreasing", {{0.f, 1.f, c}, {0.7f, 1.f, c}, {0.3f, 2.f, c}}},
+	    {"time NaN", {{0.f, 1.f, c}, {nan, 1.f, c}}},
+	    {"size infinite", {{0.f, inf, c}, {1.f, 1.f, c}}},
+	    {"size NaN", {{0.f, 1.f, c}, {1.f, nan, c}}}};
+	for (const auto& [name, keys] : refused)
+	{
+		SCOPED_TRACE(name);
+		EXPECT_FALSE(Trail->setKeys(keys.data(), static_cast<u32>(keys.size())));
+		ASSERT_EQ(Trail->getKeyCount(), 3u);
+		for (u32 i = 0; i < 3; ++i)
+		{
+			EXPECT_EQ(Trail->getKey(i).Time, good[i].Time);
+			EXPECT_EQ(Trail->getKey(i).Size, good[i].Size);
+			EXPECT_EQ(Trail->getKey(i).Color, good[i].Color);
+		}
+	}
+	EXPECT_FALSE(Trail->setKeys(nullptr, 2));
+	Trail->setSize(inf, 1.f);
+	EXPECT_EQ(Trail->getKeyCount(), 3u);
+	EXPECT_EQ(Trail->getKey(3).Size, 0.f);
+	EXPECT_EQ(Trail->getKey(3).Color, video::SColor(0));
+}
+
+// The two-key forms replace the curve by its ends, keeping the other quantity's.
+TEST_F(TrailTest, TwoKeyFormsKeepTheCurvesEnds)
+{
+	const scene::SBeamKey keys[] = {{0.2f, 3.f, video::SColor(0xFF102030)},
+	    {0.5f, 9.f, video::SColor(0x80405060)}, {0.9f, 1.f, video::SColor(0x10203040)}};
+	ASSERT_TRUE(Trail->setKeys(keys, 3));
+	EXPECT_EQ(Trail->getHeadSize(), 3.f);
+	EXPECT_EQ(Trail->getTailSize(), 1.f);
+	Trail->setSize(4.f, 2.f);
+	ASSERT_EQ(Trail->getKeyCount(), 2u);
+	EXPECT_EQ(Trail->getKey(0).Time, 0.f);
+	EXPECT_EQ(Trail->getKey(1).Time, 1.f);
+	EXPECT_EQ(Trail->getHeadColor(), video::SColor(0xFF102030));
+	EXPECT_EQ(Trail->getTailColor(), video::SColor(0x10203040));
+	ASSERT_TRUE(Trail->setKeys(keys, 3));
+	Trail->setColor(video::SColor(0xFFFFFFFF), video::SColor(0));
+	ASSERT_EQ(Trail->getKeyCount(), 2u);
+	EXPECT_EQ(Trail->getHeadSize(), 3.f);
+	EXPECT_EQ(Trail->getTailSize(), 1.f);
+	EXPECT_EQ(Trail->getTailColor(), video::SColor(0));
 }
 
 } // end anonymous namespace
