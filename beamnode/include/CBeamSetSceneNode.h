@@ -57,17 +57,26 @@ reserve() say so in what they return, and the calls the engine makes (render(),
 OnRegisterSceneNode(), serializeAttributes(), deserializeAttributes()) keep what
 the set had and log one warning through the engine's logger.
 
-An index at or beyond getBeamCount() is a programming error that is ignored:
-setBeam() and removeBeam() do nothing, and the getters return a zero vector, a
-thickness of 0 and a colour of 0. */
+An index at or beyond getBeamCount() (InvalidBeam among them) is a
+programming error that is ignored: setBeam(), removeBeam() and
+setBeamVisible() do nothing, and the getters return a zero vector, a
+thickness of 0, a colour of 0, InvalidHandle and false.
+
+A beam's index moves when another beam is removed (the last one takes the
+removed one's place); its handle (getBeamHandle()) names it from addBeam()
+until it is removed, whatever happens to the others, and getBeamIndex()
+finds its index now. Both take constant time and, after reserve(), no memory. */
 class CBeamSetSceneNode : public ISceneNode, public CBeamLookSettings
 {
 public:
 	//! The most beams a set holds: the largest count whose eighteen indices
-	//! a beam a 32-bit count reaches (4,294,967,292 indices, 552 bytes a beam).
+	//! a beam a 32-bit count reaches (4,294,967,292 indices, 565 bytes a beam).
 	static constexpr u32 MaxBeams = 238609294;
-	//! What addBeam() returns when it adds no beam.
+	//! What addBeam() returns when it adds no beam, and getBeamIndex() for a
+	//! handle that names no beam.
 	static constexpr u32 InvalidBeam = 0xFFFFFFFF;
+	//! What getBeamHandle() returns for an index that names no beam.
+	static constexpr u64 InvalidHandle = ~static_cast<u64>(0);
 
 	//! Creates an empty set; it is attached to parent when parent is not null.
 	CBeamSetSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id = -1);
@@ -154,7 +163,8 @@ public:
 	template <typename F, typename = std::enable_if_t<std::is_floating_point<F>::value>>
 	void setBeam(u32, const core::vector3df&, const core::vector3df&, f32, F) = delete;
 	//! Removes a beam in constant time: the last beam moves into its index.
-	/** Does nothing when index is out of range. */
+	/** Does nothing when index is out of range. The removed beam's handle
+	names no beam from then on; the moved beam keeps its own. */
 	void removeBeam(u32 index);
 	//! Removes every beam and keeps the memory for new ones.
 	void clear();
@@ -178,6 +188,29 @@ public:
 	{
 		return getBeamColor(index);
 	}
+	//! The handle of the beam at index, or InvalidHandle when index is out of range.
+	/** A handle is 64 bits: a place in the set's table of handles and the
+	count of beams that place has held. A place is taken again only after
+	its beam is removed, and then with a new count, so a removed beam's
+	handle names no beam until that one place has held 2^31 more beams.
+	No handle is below 2^32, so a beam's index passed for a handle names
+	nothing. */
+	u64 getBeamHandle(u32 index) const;
+	//! The index of the beam a handle names, or InvalidBeam when it names
+	//! none (its beam was removed, the set cleared or read from a file).
+	u32 getBeamIndex(u64 handle) const;
+
+	//! Hides or shows a beam; does nothing when index is out of range.
+	/** A hidden beam keeps its index, its handle and its settings, draws
+	nothing and leaves the bounding box: its twelve vertices all lie on the
+	camera's position, as those of a beam that cannot be drawn (their
+	triangles have no area and lie behind the near plane), so that hiding
+	and showing take constant time and leave the set's indices as they are.
+	Beams are visible when added. */
+	void setBeamVisible(u32 index, bool visible);
+	//! Whether the beam is drawn; false when index is out of range.
+	bool isBeamVisible(u32 index) const;
+
 	//! The beam's start: position in local space, thickness and colour; all
 	//! zero when index is out of range.
 	SBeamPoint getBeamStartPoint(u32 index) const;
@@ -232,15 +265,40 @@ private:
 	void drawLong(video::IVideoDriver* driver, const video::SMaterial& material) const;
 	void drawShort(video::IVideoDriver* driver, const video::SMaterial* wireMaterial);
 	void rebuildBoundingBox() const;
-	//! Grows the box to hold a beam added or moved.
-	void growBoundingBox(const SBeam& b);
+	//! Counts the beam at index, added or moved, among the unusual ones when
+	//! it is one, and grows the box to hold it when it is visible.
+	void growBoundingBox(u32 index);
+	//! Grows the box by a beam's reach.
+	void growBoundingBoxReach(const SBeam& b);
 	//! How far a cap reaches per unit of thickness: none for thicknesses in pixels.
 	f32 getReachPerSize() const;
-	//! Marks the box for a rebuild when a beam about to move or go may have
-	//! set one of its faces.
-	void leaveBoundingBox(const SBeam& b);
+	//! The beam at index is about to move or go: it leaves the count of
+	//! unusual beams, and the box when it is visible.
+	void leaveBoundingBox(u32 index);
+	//! Marks the box for a rebuild when a beam's reach may have set one of its faces.
+	void leaveBoundingBoxReach(const SBeam& b);
+
+	//! Takes a place in the handle table for a beam added at index.
+	void takeHandle(u32 index);
+
+	//! A place in the table of handles: the beam it names and its count of
+	//! beams held, odd while it holds one. A free place's Beam is the next
+	//! free place.
+	struct SHandleSlot
+	{
+		u32 Beam;
+		u32 Generation;
+	};
 
 	std::vector<SBeam> Beams;
+	//! Each beam's place in Slots.
+	std::vector<u32> BeamSlots;
+	//! Whether each beam is hidden.
+	std::vector<u8> Hidden;
+	u32 HiddenCount = 0;
+	std::vector<SHandleSlot> Slots;
+	//! The first free place of Slots, or InvalidBeam when none is free.
+	u32 FreeSlot = InvalidBeam;
 	std::vector<video::S3DVertex> Vertices;
 	//! 32-bit indices: eighteen per beam, in the order the beams are drawn.
 	std::vector<u32> Indices;

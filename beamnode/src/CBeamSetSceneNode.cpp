@@ -330,6 +330,7 @@ void CBeamSetSceneNode::drawFrame()
 	// The middle column's u never changes; the other modes' follow the offset
 	// and, tiled, each beam's length in the world.
 	const bool stripTextureMoves = Look.TextureMode != EBTM_MIDDLE_COLUMN;
+	const bool anyHidden = HiddenCount > 0;
 
 	// Each beam's ends as a beam node with the set's transformation would
 	// compute them: the start transformed, the end as the start plus the
@@ -364,6 +365,9 @@ void CBeamSetSceneNode::drawFrame()
 			writeStripTextures(ends, chunk, vertices);
 		for (u32 k = 0; k < chunk; ++k, vertices += beam::BeamVertexCount)
 		{
+			// A hidden beam is drawn as one that cannot be: on the eye, with no area.
+			if (anyHidden && Hidden[first + k])
+				built[k] = false;
 			if (!built[k])
 				for (u32 j = 0; j < beam::BeamVertexCount; ++j)
 				{
@@ -504,7 +508,7 @@ void CBeamSetSceneNode::rebuildBoundingBox() const
 	// frame adds when every beam of the set moves.
 	SReach reach;
 	const f32 perSize = getReachPerSize();
-	if (UnusualBeams == 0)
+	if (UnusualBeams == 0 && HiddenCount == 0)
 	{
 		// In locals, which the compiler keeps in registers.
 		core::vector3df low = reach.Low;
@@ -521,8 +525,9 @@ void CBeamSetSceneNode::rebuildBoundingBox() const
 		reach.High = high;
 	}
 	else
-		for (const SBeam& b : Beams)
-			reach.addBeam(b.Start, b.End, perSize);
+		for (size_t i = 0; i < Beams.size(); ++i)
+			if (!Hidden[i])
+				reach.addBeam(Beams[i].Start, Beams[i].End, perSize);
 	BoxHoldsBeams = !reach.isEmpty();
 	if (BoxHoldsBeams)
 		Box = core::aabbox3d<f32>(reach.Low, reach.High);
@@ -531,10 +536,17 @@ void CBeamSetSceneNode::rebuildBoundingBox() const
 	BoxOutdated = false;
 }
 
-void CBeamSetSceneNode::growBoundingBox(const SBeam& b)
+void CBeamSetSceneNode::growBoundingBox(u32 index)
 {
+	const SBeam& b = Beams[index];
 	if (!isUsual(b.Start, b.End, getReachPerSize()))
 		++UnusualBeams;
+	if (!Hidden[index])
+		growBoundingBoxReach(b);
+}
+
+void CBeamSetSceneNode::growBoundingBoxReach(const SBeam& b)
+{
 	if (BoxOutdated)
 		return; // the rebuild takes the beam
 	SReach reach;
@@ -551,10 +563,17 @@ void CBeamSetSceneNode::growBoundingBox(const SBeam& b)
 	BoxHoldsBeams = true;
 }
 
-void CBeamSetSceneNode::leaveBoundingBox(const SBeam& b)
+void CBeamSetSceneNode::leaveBoundingBox(u32 index)
 {
+	const SBeam& b = Beams[index];
 	if (!isUsual(b.Start, b.End, getReachPerSize()))
 		--UnusualBeams;
+	if (!Hidden[index])
+		leaveBoundingBoxReach(b);
+}
+
+void CBeamSetSceneNode::leaveBoundingBoxReach(const SBeam& b)
+{
 	// A beam inside every face of the box sets none of them: the box of the
 	// others is the same. One on a face may have been the only one there.
 	if (BoxOutdated)
@@ -695,6 +714,8 @@ u32 CBeamSetSceneNode::addBeam(const SBeamPoint& start, const SBeamPoint& end)
 	    !makeRoom(held + 1))
 		return InvalidBeam;
 	Beams.push_back({start, end});
+	Hidden.push_back(0);
+	takeHandle(index);
 	Vertices.resize(Beams.size() * beam::BeamVertexCount);
 	Order.resize(Beams.size());
 	OrderScratch.resize(Beams.size());
@@ -706,7 +727,7 @@ u32 CBeamSetSceneNode::addBeam(const SBeamPoint& start, const SBeamPoint& end)
 		vertices[k].TCoords.set(beam::BeamTexCoords[k][0], beam::BeamTexCoords[k][1]);
 	}
 	writeBeamColor(index);
-	growBoundingBox(Beams.back());
+	growBoundingBox(index);
 	return index;
 }
 
@@ -720,10 +741,10 @@ void CBeamSetSceneNode::setBeam(u32 index, const SBeamPoint& start, const SBeamP
 {
 	if (index >= getBeamCount())
 		return;
-	leaveBoundingBox(Beams[index]);
+	leaveBoundingBox(index);
 	Beams[index] = {start, end};
 	writeBeamColor(index);
-	growBoundingBox(Beams[index]);
+	growBoundingBox(index);
 }
 
 void CBeamSetSceneNode::removeBeam(u32 index)
@@ -731,16 +752,26 @@ void CBeamSetSceneNode::removeBeam(u32 index)
 	const u32 count = getBeamCount();
 	if (index >= count)
 		return;
-	leaveBoundingBox(Beams[index]);
+	leaveBoundingBox(index);
+	// The handle's place is free, with a new count, so the handle names nothing.
+	const u32 slot = BeamSlots[index];
+	Slots[slot] = {FreeSlot, Slots[slot].Generation + 1};
+	FreeSlot = slot;
+	HiddenCount -= Hidden[index];
 	const u32 last = count - 1;
 	if (index != last)
 	{
 		Beams[index] = Beams[last];
+		Hidden[index] = Hidden[last];
+		BeamSlots[index] = BeamSlots[last];
+		Slots[BeamSlots[index]].Beam = index;
 		std::copy_n(Vertices.data() + static_cast<size_t>(last) * beam::BeamVertexCount,
 		    beam::BeamVertexCount,
 		    Vertices.data() + static_cast<size_t>(index) * beam::BeamVertexCount);
 	}
 	Beams.pop_back();
+	Hidden.pop_back();
+	BeamSlots.pop_back();
 	Vertices.resize(Beams.size() * beam::BeamVertexCount);
 	Order.resize(Beams.size());
 	OrderScratch.resize(Beams.size());
@@ -748,6 +779,14 @@ void CBeamSetSceneNode::removeBeam(u32 index)
 
 void CBeamSetSceneNode::clear()
 {
+	for (const u32 slot : BeamSlots)
+	{
+		Slots[slot] = {FreeSlot, Slots[slot].Generation + 1};
+		FreeSlot = slot;
+	}
+	BeamSlots.clear();
+	Hidden.clear();
+	HiddenCount = 0;
 	Beams.clear();
 	Vertices.clear();
 	Order.clear();
@@ -796,6 +835,63 @@ SBeamPoint CBeamSetSceneNode::getBeamStartPoint(u32 index) const
 SBeamPoint CBeamSetSceneNode::getBeamEndPoint(u32 index) const
 {
 	return index < getBeamCount() ? Beams[index].End : SBeamPoint{{}, 0.f, video::SColor(0)};
+}
+
+void CBeamSetSceneNode::takeHandle(u32 index)
+{
+	// Within the room makeRoom() took: a place for every beam the set holds.
+	u32 slot = FreeSlot;
+	if (slot != InvalidBeam)
+		FreeSlot = Slots[slot].Beam;
+	else
+	{
+		slot = static_cast<u32>(Slots.size());
+		Slots.push_back({index, 0});
+	}
+	// Odd while the place holds a beam; 2^31 beams before a count comes back.
+	Slots[slot] = {index, Slots[slot].Generation + 1};
+	BeamSlots.push_back(slot);
+}
+
+u64 CBeamSetSceneNode::getBeamHandle(u32 index) const
+{
+	if (index >= getBeamCount())
+		return InvalidHandle;
+	const u32 slot = BeamSlots[index];
+	return static_cast<u64>(Slots[slot].Generation) << 32 | slot;
+}
+
+u32 CBeamSetSceneNode::getBeamIndex(u64 handle) const
+{
+	const u32 slot = static_cast<u32>(handle);
+	const u32 generation = static_cast<u32>(handle >> 32);
+	// An even count is a free place's: its Beam is no index.
+	if (slot >= Slots.size() || Slots[slot].Generation != generation || generation % 2 == 0)
+		return InvalidBeam;
+	return Slots[slot].Beam;
+}
+
+void CBeamSetSceneNode::setBeamVisible(u32 index, bool visible)
+{
+	if (index >= getBeamCount() || visible == !Hidden[index])
+		return;
+	if (visible)
+	{
+		Hidden[index] = 0;
+		--HiddenCount;
+		growBoundingBoxReach(Beams[index]);
+	}
+	else
+	{
+		leaveBoundingBoxReach(Beams[index]);
+		Hidden[index] = 1;
+		++HiddenCount;
+	}
+}
+
+bool CBeamSetSceneNode::isBeamVisible(u32 index) const
+{
+	return index < getBeamCount() && !Hidden[index];
 }
 
 const video::S3DVertex* CBeamSetSceneNode::getVertices() const
@@ -858,6 +954,9 @@ bool CBeamSetSceneNode::makeRoom(size_t capacity)
 	try
 	{
 		Beams.reserve(capacity);
+		BeamSlots.reserve(capacity);
+		Hidden.reserve(capacity);
+		Slots.reserve(capacity);
 		Vertices.reserve(capacity * beam::BeamVertexCount);
 		Order.reserve(capacity);
 		OrderScratch.reserve(capacity);

@@ -154,6 +154,8 @@ TEST_P(BeamSetAllocations, NoneWhileRenderingOrReusingItsMemory)
 		    video::SColor(0xFFFF0000));
 		set->removeBeam(static_cast<u32>(i) * 3);
 		set->addBeam(core::vector3df(0, 2, 40), core::vector3df(0, 3, 41), 1.f);
+		set->setBeamVisible(static_cast<u32>(i) * 5 + 1, i % 4 != 0);
+		EXPECT_EQ(set->getBeamIndex(set->getBeamHandle(static_cast<u32>(i))), static_cast<u32>(i));
 		set->getBoundingBox();
 		if (c.Looks)
 		{
