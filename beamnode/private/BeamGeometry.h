@@ -4,8 +4,9 @@
 // A beam from start to end of thickness size is twelve vertices: a cap at each
 // end, a square of side size facing the camera, and a strip between them whose
 // width lies across the beam as the screen shows it. For each frame:
-//   1. buildBeamView: the camera's frame (view, side, down), its matrices and
-//      the viewport's aspect, shared by every beam of the frame;
+//   1. buildBeamView: the camera's frame (view, side, down) from its view
+//      matrix, its matrices and the picture's aspect, shared by every beam
+//      of the frame;
 // then for each beam (buildBeam, or buildBeamList for many at once):
 //   2. clipLineToFrustum: the part of the centre line in view;
 //   3. getScreenDirection: that part's direction on the screen, in pixels;
@@ -59,41 +60,57 @@ constexpr f32 BeamTexCoords[BeamVertexCount][2] = {
 //! The camera's frame for one frame of drawing: three unit vectors.
 struct SCameraFrame
 {
-	//! Viewing direction, from the camera towards its target.
+	//! Viewing direction, away from the camera: the normal of the planes of
+	//! equal depth, in which the caps lie.
 	core::vector3df View;
-	//! To the right on the screen (in the usual case), at right angles to View.
+	//! To the right on the screen: moves a point neither up nor in depth.
 	core::vector3df Side;
-	//! Downwards on the screen, at right angles to Side and View.
+	//! Downwards on the screen: moves a point neither sideways nor in depth.
 	core::vector3df Down;
 };
 
-//! Builds the unit camera frame.
-/** Returns false, leaving frame untouched, when no frame exists: the target
-lies on the position, or the up vector (after exchanging its x and y when it is
-parallel to the view) is zero or still parallel to the view, or a result is not
-finite. */
-bool buildCameraFrame(const core::vector3df& position, const core::vector3df& target,
-    const core::vector3df& up, SCameraFrame& frame);
+//! Builds the unit camera frame from the matrices the camera draws with.
+/** The view matrix's rows are the world directions that a point's view x
+(right), y (up) and depth measure, the camera's view-matrix affector and the
+engine's own handling of an up vector along the view included: Side is at
+right angles to the rows of y and depth, Down to those of x and depth, View
+along the row of depth. Side and Down are turned so that the projection
+shows them to the right and downwards. Returns false, leaving frame
+untouched, when no frame exists: two rows are parallel or zero (the engine's
+own camera then has no picture either), or a result is not finite. */
+bool buildCameraFrame(
+    const core::matrix4& viewMatrix, const core::matrix4& projection, SCameraFrame& frame);
 
-//! What every beam drawn in one frame shares: the camera and the viewport.
+//! The size in pixels of the picture being drawn into.
+/** The driver's viewport, or the whole render target when one is set and
+the viewport does not lie within it or is the whole window: the engine keeps
+its viewport through setRenderTarget but draws into the whole target until a
+viewport within it is set. */
+core::dimension2d<u32> getPictureSize(const video::IVideoDriver& driver);
+
+//! What every beam drawn in one frame shares: the camera and the picture.
 struct SBeamView
 {
 	SCameraFrame Frame;
 	//! The camera's projection matrix times its view matrix: a point goes
 	//! through it as through the view matrix, then the projection.
 	core::matrix4 ViewProjection;
-	//! Width over height of the viewport: a difference of normalised x times
-	//! this, beside the difference of y, is a direction in pixels.
+	//! A difference of normalised x times this, beside the difference of y,
+	//! is a direction that the strip turns by: in pixels where the picture's
+	//! pixels are as wide as the projection's (the camera's aspect is the
+	//! picture's), and in every picture such that the strip's end edge shows
+	//! at right angles to the beam.
 	f32 PixelAspect = 1.f;
 	//! The camera's view frustum; null leaves the centre line unclipped.
 	const SViewFrustum* Frustum = nullptr;
 };
 
-//! Reads the camera and the viewport for a frame of beams.
+//! Reads the camera and the picture's size (see getPictureSize) for a
+//! frame of beams.
 /** Returns false when the camera has no frame (see buildCameraFrame): no
-beam can face it this frame. An empty viewport counts as square. */
+beam can face it this frame. An empty picture counts as square. */
 bool buildBeamView(
-    const ICameraSceneNode& camera, const core::rect<s32>& viewport, SBeamView& view);
+    const ICameraSceneNode& camera, const core::dimension2d<u32>& pictureSize, SBeamView& view);
 
 //! Finds the part of the segment a-b that the screen direction comes from.
 /** Each end that lies more than 1e-6 outside a plane of the frustum (far, near,
@@ -107,7 +124,8 @@ the ends it leaves differ from the given ones. */
 bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b);
 
 //! Direction from a to b on the screen, in pixels (any unit: x times the
-//! view's PixelAspect beside y, both in normalised device coordinates).
+//! view's PixelAspect beside y, both in normalised device coordinates; see
+//! SBeamView::PixelAspect for a stretched picture).
 /** Each end goes through the view's ViewProjection; a homogeneous w of
 exactly 0 is taken as 1. y points upwards. */
 core::vector2df getScreenDirection(

@@ -75,7 +75,8 @@ inline void writeStripTexture(f32 startU, f32 endU, video::S3DVertex* vertices)
 //! What turns a thickness in pixels into world units for one frame.
 /** A length across the view at a point, of w its homogeneous w (its depth
 along the view for a perspective camera), covers length * Scale / w pixels
-vertically: the projection's vertical scale times half the viewport's height. */
+vertically: the projection's vertical scale times half the picture's height
+(see getPictureSize in BeamGeometry.h). */
 struct SPixelScale
 {
 	//! The fourth row of projection times view: w of a point is W . (x, y, z, 1).
@@ -86,11 +87,11 @@ struct SPixelScale
 	f32 PerW = 1.f;
 };
 
-//! Reads the camera and the viewport for thicknesses in pixels.
-/** An empty viewport or a projection without a vertical scale gives 0 world
+//! Reads the camera and the picture's size for thicknesses in pixels.
+/** An empty picture or a projection without a vertical scale gives 0 world
 units per pixel: the beams are then as thin as they can be. */
 void buildPixelScale(
-    const ICameraSceneNode& camera, const core::rect<s32>& viewport, SPixelScale& scale);
+    const ICameraSceneNode& camera, const core::dimension2d<u32>& pictureSize, SPixelScale& scale);
 
 //! World units that one pixel covers across the view at a point.
 inline f32 getWorldPerPixel(const SPixelScale& scale, const core::vector3df& point)

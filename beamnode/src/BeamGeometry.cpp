@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
-#include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -25,10 +24,6 @@ constexpr f32 ClipTolerance = 1e-6f;
 //! Squared lengths between these are safe to take in 32-bit floats.
 constexpr f32 MinSquare = 1e-30f;
 constexpr f32 MaxSquare = 1e30f;
-
-//! A squared length this close to 1 is taken as the length of a unit vector:
-//! normalising it would change each component by less than 1e-6 relative.
-constexpr f32 UnitTolerance = 1e-6f;
 
 //! Ends and offsets below this magnitude cannot overflow: a vertex is an end
 //! plus at most two offsets.
@@ -428,69 +423,102 @@ void findStripDirections(const SBeamView& view, const SBeamEnds* beams, core::ve
 //! frame of many beams.
 constexpr u32 LaneWidth = 16;
 
+//! Row i of a matrix dotted with v, in double precision; the engine's
+//! matrices keep a row's elements 4 apart.
+f64 dotRow(const core::matrix4& m, u32 i, const core::vector3df& v)
+{
+	return m[i] * static_cast<f64>(v.X) + m[i + 4] * static_cast<f64>(v.Y) +
+	       m[i + 8] * static_cast<f64>(v.Z);
+}
+
 } // end anonymous namespace
 
-bool buildCameraFrame(const core::vector3df& position, const core::vector3df& target,
-    const core::vector3df& up, SCameraFrame& frame)
+bool buildCameraFrame(
+    const core::matrix4& viewMatrix, const core::matrix4& projection, SCameraFrame& frame)
 {
-	core::vector3df view = target - position;
-	const f32 viewLength = std::sqrt(view.dotProduct(view));
-	if (!(viewLength > 0.f))
-		return false; // the camera looks at its own position
-	// Right on the screen; a camera looking along its up vector uses the up
-	// vector with x and y exchanged instead. Taken from the view before it
-	// is normalised, which changes only its length.
-	core::vector3df side = up.crossProduct(view);
-	f32 sideLength = std::sqrt(side.dotProduct(side));
-	view *= 1.f / viewLength;
-	if (!(sideLength <= std::numeric_limits<f32>::max()))
+	// A point's view x, y and depth are its dot products with the rows of the
+	// view matrix, plus the translation; the engine's matrices keep a row's
+	// elements 4 apart. Taken in double precision, so that no affector's
+	// scale can overflow the products.
+	const f32* m = viewMatrix.pointer();
+	const auto row = [m](u32 i) { return core::vector3d<f64>(m[i], m[i + 4], m[i + 8]); };
+	const core::vector3d<f64> x = row(0);
+	const core::vector3d<f64> y = row(1);
+	const core::vector3d<f64> depth = row(2);
+	// A move along side changes neither y nor depth, one along down neither
+	// x nor depth: on the screen they point along its axes, and the caps
+	// they span lie at one depth, facing the camera.
+	core::vector3d<f64> side = y.crossProduct(depth);
+	core::vector3d<f64> down = x.crossProduct(depth);
+	// To the right and downwards as the projection shows them (its scales
+	// are negative in a mirrored picture), so that every triangle keeps its
+	// winding on the screen.
+	const f32* p = projection.pointer();
+	const f64 shownX = side.dotProduct(x) * p[0];
+	const f64 shownY = down.dotProduct(y) * p[5];
+	if (!(shownX != 0.0 && shownY != 0.0))
+		return false; // parallel or zero rows, or a projection without a picture
+	if (shownX < 0.0)
+		side = -side;
+	if (shownY > 0.0)
+		down = -down;
+	const auto unit = [](const core::vector3d<f64>& v)
 	{
-		// Up vector and view so long that their product overflows: take it
-		// from the unit view after all.
-		side = up.crossProduct(view);
-		sideLength = std::sqrt(side.dotProduct(side));
-	}
-	if (sideLength == 0.f)
-	{
-		side.set(up.Y, up.X, up.Z);
-		sideLength = std::sqrt(side.dotProduct(side));
-	}
-	if (!(sideLength > 0.f))
-		return false;
-	side *= 1.f / sideLength;
-
-	// Down on the screen. Usually side is at right angles to the unit view,
-	// so their cross product has length 1 to within rounding and needs no
-	// square root; an up vector close to the view, or the exchanged one,
-	// leaves a shorter cross product to be normalised.
-	core::vector3df down = side.crossProduct(view);
-	const f32 downLengthSq = down.dotProduct(down);
-	if (!(std::fabs(downLengthSq - 1.f) <= UnitTolerance))
-	{
-		const f32 downLength = std::sqrt(downLengthSq);
-		if (!(downLength > 0.f))
-			return false;
-		down *= 1.f / downLength;
-	}
-
-	if (finiteZero(view) + finiteZero(side) + finiteZero(down) != 0.f)
+		const f64 length = v.getLength();
+		return core::vector3df(static_cast<f32>(v.X / length), static_cast<f32>(v.Y / length),
+		    static_cast<f32>(v.Z / length));
+	};
+	const core::vector3df view = unit(depth);
+	const core::vector3df unitSide = unit(side);
+	const core::vector3df unitDown = unit(down);
+	if (finiteZero(view) + finiteZero(unitSide) + finiteZero(unitDown) != 0.f)
 		return false;
 	frame.View = view;
-	frame.Side = side;
-	frame.Down = down;
+	frame.Side = unitSide;
+	frame.Down = unitDown;
 	return true;
 }
 
-bool buildBeamView(const ICameraSceneNode& camera, const core::rect<s32>& viewport, SBeamView& view)
+core::dimension2d<u32> getPictureSize(const video::IVideoDriver& driver)
 {
-	if (!buildCameraFrame(
-	        camera.getAbsolutePosition(), camera.getTarget(), camera.getUpVector(), view.Frame))
+	const core::dimension2d<u32>& target = driver.getCurrentRenderTargetSize();
+	const core::dimension2d<u32>& screen = driver.getScreenSize();
+	const core::rect<s32>& viewport = driver.getViewPort();
+	const core::rect<s32> wholeScreen(
+	    0, 0, static_cast<s32>(screen.Width), static_cast<s32>(screen.Height));
+	const bool withinTarget = viewport.isValid() && viewport.UpperLeftCorner.X >= 0 &&
+	                          viewport.UpperLeftCorner.Y >= 0 &&
+	                          viewport.LowerRightCorner.X <= static_cast<s32>(target.Width) &&
+	                          viewport.LowerRightCorner.Y <= static_cast<s32>(target.Height);
+	// In a render target the window's whole viewport is the one the engine
+	// kept from before: it draws into the whole target.
+	const bool keptFromWindow = target != screen && viewport == wholeScreen;
+	if (!withinTarget || keptFromWindow)
+		return target;
+	return core::dimension2d<u32>(
+	    static_cast<u32>(viewport.getWidth()), static_cast<u32>(viewport.getHeight()));
+}
+
+bool buildBeamView(
+    const ICameraSceneNode& camera, const core::dimension2d<u32>& pictureSize, SBeamView& view)
+{
+	const core::matrix4& viewMatrix = camera.getViewMatrix();
+	const core::matrix4& projection = camera.getProjectionMatrix();
+	if (!buildCameraFrame(viewMatrix, projection, view.Frame))
 		return false;
-	view.ViewProjection.setbyproduct_nocheck(camera.getProjectionMatrix(), camera.getViewMatrix());
-	const s32 width = viewport.getWidth();
-	const s32 height = viewport.getHeight();
-	view.PixelAspect =
-	    width > 0 && height > 0 ? static_cast<f32>(width) / static_cast<f32>(height) : 1.f;
+	view.ViewProjection.setbyproduct_nocheck(projection, viewMatrix);
+	// Side and Down shown in pixels at unit w: x per unit of Side, y per unit
+	// of Down. The strip turns by the direction in pixels with x scaled by
+	// their ratio, so that its offset, a unit vector of the plane they span,
+	// shows at right angles to the beam even where the picture stretches one
+	// more than the other; with a camera whose aspect is the picture's, they
+	// are equal.
+	const f64 width = pictureSize.Width;
+	const f64 height = pictureSize.Height;
+	const f64 sideShown = projection[0] * dotRow(viewMatrix, 0, view.Frame.Side) * width;
+	const f64 downShown = -projection[5] * dotRow(viewMatrix, 1, view.Frame.Down) * height;
+	const f64 aspect = width > 0.0 && height > 0.0 ? width / height * (sideShown / downShown) : 1.0;
+	view.PixelAspect = std::isfinite(aspect) && aspect > 0.0 ? static_cast<f32>(aspect) : 1.f;
 	view.Frustum = camera.getViewFrustum();
 	return true;
 }

@@ -87,7 +87,7 @@ SBeamLook readLookAttributes(io::IAttributes& in)
 }
 
 void buildPixelScale(
-    const ICameraSceneNode& camera, const core::rect<s32>& viewport, SPixelScale& scale)
+    const ICameraSceneNode& camera, const core::dimension2d<u32>& pictureSize, SPixelScale& scale)
 {
 	// The fourth row of projection times view, from the projection's fourth
 	// row and the view matrix's columns; the engine's matrices keep a row's
@@ -102,7 +102,7 @@ void buildPixelScale(
 	// perspective camera, 1 for an orthogonal one).
 	const f32 nearW = std::fabs(p[11]) * camera.getNearValue() + p[15];
 	scale.NearW = nearW > 0.f ? nearW : 0.f;
-	const s32 height = viewport.getHeight();
+	const u32 height = pictureSize.Height;
 	const f32 perW = 2.f / (std::fabs(p[5]) * static_cast<f32>(height));
 	scale.PerW = height > 0 && std::isfinite(perW) ? perW : 0.f;
 }

@@ -83,8 +83,10 @@ void CBeamChainSceneNode::drawFrame()
 	const u32 count = getPointCount();
 	if (!camera || !driver || count < 2)
 		return;
+	// What is drawn into: a render target, the window or a viewport of it.
+	const core::dimension2d<u32> picture = beam::getPictureSize(*driver);
 	beam::SBeamView view;
-	if (!beam::buildBeamView(*camera, driver->getViewPort(), view))
+	if (!beam::buildBeamView(*camera, picture, view))
 		return;
 	for (u32 i = 0; i < count; ++i)
 	{
@@ -93,7 +95,7 @@ void CBeamChainSceneNode::drawFrame()
 	}
 	beam::SPixelScale pixels;
 	if (Look.SizeInPixels)
-		beam::buildPixelScale(*camera, driver->getViewPort(), pixels);
+		beam::buildPixelScale(*camera, picture, pixels);
 	if (!Geometry->build(
 	        view, WorldPoints.data(), count, Look, Look.SizeInPixels ? &pixels : nullptr))
 		return;

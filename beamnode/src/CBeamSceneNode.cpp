@@ -58,6 +58,8 @@ void CBeamSceneNode::drawFrame()
 	ICameraSceneNode* camera = SceneManager->getActiveCamera();
 	if (!camera || !driver)
 		return;
+	// What is drawn into: a render target, the window or a viewport of it.
+	const core::dimension2d<u32> picture = beam::getPictureSize(*driver);
 
 	// The caps face the camera and the strip lies across the beam as the
 	// viewport shows it; nothing is drawn when the camera has no frame or a
@@ -70,13 +72,12 @@ void CBeamSceneNode::drawFrame()
 	if (Look.SizeInPixels)
 	{
 		beam::SPixelScale scale;
-		beam::buildPixelScale(*camera, driver->getViewPort(), scale);
+		beam::buildPixelScale(*camera, picture, scale);
 		ends.StartSize *= beam::getWorldPerPixel(scale, ends.Start);
 		ends.EndSize *= beam::getWorldPerPixel(scale, ends.End);
 	}
 	beam::SBeamView view;
-	if (!beam::buildBeamView(*camera, driver->getViewPort(), view) ||
-	    !beam::buildBeam(view, ends, Vertices))
+	if (!beam::buildBeamView(*camera, picture, view) || !beam::buildBeam(view, ends, Vertices))
 		return;
 	// The middle column's u never changes; the others' follow the offset and,
 	// when tiled, the beam's length in the world.

@@ -319,14 +319,16 @@ void CBeamSetSceneNode::drawFrame()
 	if (!camera || !driver || count == 0)
 		return;
 
+	// What is drawn into: a render target, the window or a viewport of it.
+	const core::dimension2d<u32> picture = beam::getPictureSize(*driver);
 	beam::SBeamView view;
-	if (!beam::buildBeamView(*camera, driver->getViewPort(), view))
+	if (!beam::buildBeamView(*camera, picture, view))
 		return;
 	const core::vector3df eye = camera->getAbsolutePosition();
 	const core::vector3df normal = -view.Frame.View;
 	beam::SPixelScale pixelScale;
 	if (Look.SizeInPixels)
-		beam::buildPixelScale(*camera, driver->getViewPort(), pixelScale);
+		beam::buildPixelScale(*camera, picture, pixelScale);
 	// The middle column's u never changes; the other modes' follow the offset
 	// and, tiled, each beam's length in the world.
 	const bool stripTextureMoves = Look.TextureMode != EBTM_MIDDLE_COLUMN;

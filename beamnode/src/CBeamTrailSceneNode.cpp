@@ -227,15 +227,17 @@ void CBeamTrailSceneNode::drawFrame()
 	ICameraSceneNode* camera = SceneManager->getActiveCamera();
 	if (!camera || !driver || PointCount < 2)
 		return;
+	// What is drawn into: a render target, the window or a viewport of it.
+	const core::dimension2d<u32> picture = beam::getPictureSize(*driver);
 	beam::SBeamView view;
-	if (!beam::buildBeamView(*camera, driver->getViewPort(), view))
+	if (!beam::buildBeamView(*camera, picture, view))
 		return;
 	// The head where the followed node is now, after every node was animated.
 	if (HasHead && Followed && isFinite(Followed->getAbsolutePosition()))
 		Points[0].Position = Followed->getAbsolutePosition();
 	beam::SPixelScale pixels;
 	if (Look.SizeInPixels)
-		beam::buildPixelScale(*camera, driver->getViewPort(), pixels);
+		beam::buildPixelScale(*camera, picture, pixels);
 	if (!Geometry->build(
 	        view, Points.data(), PointCount, Look, Look.SizeInPixels ? &pixels : nullptr))
 		return;

@@ -80,8 +80,10 @@ class BeamWithoutCameraFrame : public BeamDegenerate,
 {
 };
 
-// No viewing direction, or no side vector even after exchanging the up
-// vector's x and y: nothing is drawn that frame and the last geometry stays.
+// No viewing direction, or no side vector in the view matrix the engine's
+// camera builds (it nudges an up vector along the view by half a unit of x,
+// which leaves one along x as it was): the engine draws no picture, nothing
+// is drawn that frame and the last geometry stays.
 TEST_P(BeamWithoutCameraFrame, DrawsNothingAndKeepsTheVertices)
 {
 	const NoFrameCase& c = GetParam();
@@ -101,15 +103,16 @@ TEST_P(BeamWithoutCameraFrame, DrawsNothingAndKeepsTheVertices)
 	}
 
 	scene::beam::SCameraFrame frame;
-	EXPECT_FALSE(scene::beam::buildCameraFrame(c.Position, c.Target, c.Up, frame));
+	EXPECT_FALSE(scene::beam::buildCameraFrame(
+	    Scene.Camera->getViewMatrix(), Scene.Camera->getProjectionMatrix(), frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BeamWithoutCameraFrame,
     ::testing::Values(NoFrameCase{"TargetOnCamera", {1, 2, 3}, {1, 2, 3}, {0, 1, 0}},
         NoFrameCase{"ZeroUp", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}},
-        NoFrameCase{"UpAlongZ", {0, 0, 0}, {0, 0, 5}, {0, 0, 1}},
-        NoFrameCase{"UpDiagonal", {0, 0, 0}, {3, 3, 0}, {1, 1, 0}},
-        NoFrameCase{"UpAntiDiagonal", {0, 0, 0}, {2, -2, 0}, {1, -1, 0}}),
+        // Along the view even after the engine's camera nudges it.
+        NoFrameCase{"UpAlongX", {0, 0, 0}, {5, 0, 0}, {1, 0, 0}},
+        NoFrameCase{"UpAgainstX", {0, 0, 0}, {-5, 0, 0}, {2, 0, 0}}),
     [](const ::testing::TestParamInfo<NoFrameCase>& info) { return std::string(info.param.Name); });
 
 struct OutsideCase

@@ -64,8 +64,9 @@ TEST_P(BeamDriverCalls, InOrderForTheDebugSetting)
 	const std::vector<SRecordedCall>& calls = Scene.Driver->getCalls();
 	const std::vector<EExpected>& expected = GetParam().Calls;
 	ASSERT_EQ(calls.size(), expected.size());
-	// Beside them render() only reads the viewport, once.
-	EXPECT_EQ(Scene.Driver->getCallCount(), expected.size() + 1) << "no other driver operation";
+	// Beside them render() only reads the picture's size, once: the render
+	// target's size, the window's and the viewport.
+	EXPECT_EQ(Scene.Driver->getCallCount(), expected.size() + 3) << "no other driver operation";
 	for (size_t i = 0; i < calls.size(); ++i)
 	{
 		SCOPED_TRACE("call " + std::to_string(i));

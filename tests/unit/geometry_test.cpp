@@ -183,9 +183,11 @@ class BeamGeometryAlongUp : public ::testing::TestWithParam<AlongUpCase>
 {
 };
 
-// The camera looks along its up vector: the side comes from the up vector with
-// x and y exchanged.
-TEST_P(BeamGeometryAlongUp, CapsUseTheExchangedUpVector)
+// The camera looks along its up vector: the engine's camera nudges the up
+// vector for its view matrix, and the beam takes the frame from that matrix,
+// so the caps face the camera, upright as the engine draws the scene, and the
+// strip lies across the beam at its full width.
+TEST_P(BeamGeometryAlongUp, TakesTheFrameTheEngineDrawsWith)
 {
 	const AlongUpCase& c = GetParam();
 	beamtest::CBeamRenderScene scene;
@@ -205,18 +207,28 @@ TEST_P(BeamGeometryAlongUp, CapsUseTheExchangedUpVector)
 	}
 	for (u32 i = 0; i < 12; ++i)
 		EXPECT_VEC_NEAR(v[i].Normal, vector3df(0, -1, 0)) << "normal " << i;
+	// The beam runs up the screen (along -Down): the strip's offset is Side.
+	const vector3df strip[4] = {p - c.S, p + c.S, e - c.S, e + c.S};
+	for (u32 i = 0; i < 4; ++i)
+		EXPECT_VEC_NEAR(v[4 + i].Pos, strip[i]) << "vertex " << 4 + i;
 
+	// The engine's own rows: x to the right, y up the screen.
+	const f32* m = scene.Camera->getViewMatrix().pointer();
+	EXPECT_VEC_NEAR(vector3df(m[0], m[4], m[8]), c.S);
+	EXPECT_VEC_NEAR(vector3df(m[1], m[5], m[9]), -c.T);
 	scene::beam::SCameraFrame frame;
-	ASSERT_TRUE(scene::beam::buildCameraFrame(vector3df(0, 0, 0), vector3df(0, 5, 0), c.Up, frame));
+	ASSERT_TRUE(scene::beam::buildCameraFrame(
+	    scene.Camera->getViewMatrix(), scene.Camera->getProjectionMatrix(), frame));
 	EXPECT_VEC_NEAR(frame.Side, c.S);
 	EXPECT_VEC_NEAR(frame.Down, c.T);
 	EXPECT_VEC_NEAR(frame.View, vector3df(0, 1, 0));
 }
 
+// Every length and sense of an up vector along the view gives the engine's one frame.
 INSTANTIATE_TEST_SUITE_P(Cases, BeamGeometryAlongUp,
-    ::testing::Values(AlongUpCase{"UnitUp", {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
-        AlongUpCase{"LongUp", {0, 2.5f, 0}, {1, 0, 0}, {0, 0, 1}},
-        AlongUpCase{"Reversed", {0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}),
+    ::testing::Values(AlongUpCase{"UnitUp", {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}},
+        AlongUpCase{"LongUp", {0, 2.5f, 0}, {0, 0, 1}, {-1, 0, 0}},
+        AlongUpCase{"Reversed", {0, -1, 0}, {0, 0, 1}, {-1, 0, 0}}),
     [](const ::testing::TestParamInfo<AlongUpCase>& info) { return std::string(info.param.Name); });
 
 // The side offset carries the thickness's sign, the downward one only its size.
@@ -289,9 +301,10 @@ TEST(BeamScreenDirection, ProjectsBothEndsAndTakesZeroWAsOne)
 
 TEST(BeamStripDirection, TurnsDownClockwiseByTheScreenAngle)
 {
+	beamtest::CBeamRenderScene scene; // looking along +z, up +y
 	scene::beam::SBeamView view;
 	ASSERT_TRUE(scene::beam::buildCameraFrame(
-	    vector3df(0, 0, 0), vector3df(0, 0, 1), vector3df(0, 1, 0), view.Frame));
+	    scene.Camera->getViewMatrix(), scene.Camera->getProjectionMatrix(), view.Frame));
 	const vector3df down = view.Frame.Down;
 	const vector3df tCrossV = down.crossProduct(view.Frame.View);
 	const vector3df vCrossT = view.Frame.View.crossProduct(down);
@@ -359,7 +372,7 @@ TEST(BeamGroups, ManyAtOnceAsEachOnItsOwn)
 	{ return vector3df(coordinate(random), coordinate(random), coordinate(random)); };
 
 	scene::beam::SBeamView view;
-	ASSERT_TRUE(scene::beam::buildBeamView(*scene.Camera, core::rect<s32>(0, 0, 640, 360), view));
+	ASSERT_TRUE(scene::beam::buildBeamView(*scene.Camera, core::dimension2d<u32>(640, 360), view));
 	// Up to a few groups of any width of lanes up to 32, with and without a rest.
 	for (const u32 count : {1u, 2u, 3u, 5u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 65u, 71u})
 	{
@@ -426,7 +439,7 @@ TEST(BeamVertices, AreThePlainSumsOfTheirEndsAndOffsets)
 	std::mt19937 random(20261223);
 	std::uniform_real_distribution<f32> coordinate(-100.f, 100.f);
 	std::uniform_real_distribution<f32> thickness(-6.f, 6.f);
-	std::uniform_int_distribution<s32> side(16, 512);
+	std::uniform_int_distribution<u32> side(16, 512);
 	const auto point = [&]
 	{ return vector3df(coordinate(random), coordinate(random), coordinate(random)); };
 
@@ -437,8 +450,9 @@ TEST(BeamVertices, AreThePlainSumsOfTheirEndsAndOffsets)
 		const vector3df look = view == 0 ? vector3df(0, 0, 1) : point();
 		beamtest::aimCamera(scene.Camera, eye, eye + look, vector3df(0, 1, 0));
 		scene::beam::SBeamView beamView;
+		const u32 width = side(random);
 		ASSERT_TRUE(scene::beam::buildBeamView(
-		    *scene.Camera, core::rect<s32>(0, 0, side(random), side(random)), beamView));
+		    *scene.Camera, core::dimension2d<u32>(width, side(random)), beamView));
 		for (int i = 0; i < 20; ++i)
 		{
 			SCOPED_TRACE("view " + std::to_string(view) + ", beam " + std::to_string(i));
