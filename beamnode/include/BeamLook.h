@@ -91,6 +91,12 @@ public:
 	void setSizeInPixels(bool inPixels);
 	bool isSizeInPixels() const { return Look.SizeInPixels; }
 
+	//! Takes every setting of look, as the five setters above would in their
+	//! order, each refusing what it refuses.
+	void setLook(const beam::SBeamLook& look);
+	//! All the settings at once.
+	const beam::SBeamLook& getLook() const { return Look; }
+
 protected:
 	CBeamLookSettings() = default;
 	CBeamLookSettings(const CBeamLookSettings&) = default;

@@ -4,8 +4,8 @@
 
 #include <irrlicht.h>
 
-#include "BeamLook.h"
 #include "BeamTypes.h"
+#include "CBeamSceneNodeBase.h"
 
 #include <memory>
 #include <vector>
@@ -53,7 +53,7 @@ Memory grows only in addPoint() and reserve(), never in drawing; at most
 MaxPoints points. An index at or beyond getPointCount() is ignored: setPoint()
 and removePoint() do nothing, and the getters return a zero vector, a
 thickness of 0 and a colour of 0. */
-class CBeamChainSceneNode : public ISceneNode, public CBeamLookSettings
+class CBeamChainSceneNode : public CBeamSceneNodeBase
 {
 public:
 	//! Most points of a chain: all of them fit one draw call on every driver.
@@ -65,39 +65,31 @@ public:
 	CBeamChainSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id = -1);
 	~CBeamChainSceneNode() override;
 
-	void OnRegisterSceneNode() override;
-	void render() override;
 	//! The box, in local space, holding every point grown by its reach.
 	/** A point's reach is twice its thickness on every axis, as far as a
 	mitred vertex lies from it. An empty chain has a box of no size at the
 	origin. */
 	const core::aabbox3d<f32>& getBoundingBox() const override;
-	video::SMaterial& getMaterial(u32 i) override;
-	u32 getMaterialCount() const override;
-	ESCENE_NODE_TYPE getType() const override;
 
-	//! Writes the engine's attributes, then the look ("TextureMode",
-	//! "TextureLength", "TextureOffset", "Caps", "SizeInPixels"), "PointCount" and "Points".
-	/** "Points" is one string holding every point, the points separated by
-	semicolons: x, y, z and the thickness as the shortest decimal numbers
-	that read back as the same floats, then the colour as eight hexadecimal
-	digits, alpha first, all separated by spaces. */
-	void serializeAttributes(
-	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
-	//! Reads what serializeAttributes() writes; the points read replace the chain's.
-	/** The entries of "Points" are separated by semicolons and read by the
-	set's rules for its entries (CBeamSetSceneNode::deserializeAttributes),
-	of one form: four numbers (x, y, z, thickness) and a colour of exactly
-	eight hexadecimal digits, tokens separated by white space. An entry is
-	skipped, and the entries after it are read, when it has another count of
-	tokens, when a token holds more than its number or colour (a colour of
-	other than eight digits included), is longer than 64 characters or holds
-	a character outside printable ASCII, when a number is not finite or
-	underflows, and when the chain already holds MaxPoints. When "PointCount"
-	is present, at most that many entries are accepted. Memory is taken only for entries accepted. A
-	look setting that is missing or malformed takes its default, as for a beam. */
-	void deserializeAttributes(
-	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+	// serializeAttributes() writes the engine's attributes, then the look ("TextureMode",
+	// "TextureLength", "TextureOffset", "Caps", "SizeInPixels"), "PointCount" and "Points".
+	// "Points" is one string holding every point, the points separated by
+	// semicolons: x, y, z and the thickness as the shortest decimal numbers
+	// that read back as the same floats, then the colour as eight hexadecimal
+	// digits, alpha first, all separated by spaces.
+	//
+	// deserializeAttributes() reads what serializeAttributes() writes; the points read replace the chain's.
+	// The entries of "Points" are separated by semicolons and read by the
+	// set's rules for its entries (CBeamSetSceneNode::deserializeAttributes),
+	// of one form: four numbers (x, y, z, thickness) and a colour of exactly
+	// eight hexadecimal digits, tokens separated by white space. An entry is
+	// skipped, and the entries after it are read, when it has another count of
+	// tokens, when a token holds more than its number or colour (a colour of
+	// other than eight digits included), is longer than 64 characters or holds
+	// a character outside printable ASCII, when a number is not finite or
+	// underflows, and when the chain already holds MaxPoints. When "PointCount"
+	// is present, at most that many entries are accepted. Memory is taken only for entries accepted. A
+	// look setting that is missing or malformed takes its default, as for a beam.
 
 	//! Appends a point and returns its index; InvalidPoint, adding nothing,
 	//! when the chain holds MaxPoints or memory cannot be had.
@@ -132,18 +124,17 @@ public:
 private:
 	//! Marks the box outdated when the size unit changes.
 	void onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::SBeamLook& previous) override;
-	//! The bodies of the engine's calls, which run guarded (see BeamLog.h).
-	void registerForRendering();
-	void drawFrame();
-	void writeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const;
-	void readAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options);
+	bool isEmpty() const override;
+	void drawFrame(video::IVideoDriver& driver, const ICameraSceneNode& camera,
+	    const beam::SBeamView& view, const beam::SPixelScale* pixels) override;
+	void writeNodeAttributes(io::IAttributes& out) const override;
+	void readNodeAttributes(io::IAttributes& in) override;
 	void rebuildBoundingBox() const;
 
 	std::vector<SBeamPoint> Points;
 	//! The points in world coordinates, rebuilt each frame.
 	std::vector<SBeamPoint> WorldPoints;
 	std::unique_ptr<beam::CChainGeometry> Geometry;
-	video::SMaterial Material;
 	mutable core::aabbox3d<f32> Box;
 	mutable bool BoxOutdated = false;
 };

@@ -4,8 +4,8 @@
 
 #include <irrlicht.h>
 
-#include "BeamLook.h"
 #include "BeamTypes.h"
+#include "CBeamSceneNodeBase.h"
 
 namespace irr
 {
@@ -35,7 +35,7 @@ never hands the driver a non-finite vertex: when the camera has no frame
 after its x and y are exchanged) or ends and thickness so large that a corner
 overflows, nothing is drawn that frame and the vertices keep their last
 values. */
-class CBeamSceneNode : public ISceneNode, public CBeamLookSettings
+class CBeamSceneNode : public CBeamSceneNodeBase
 {
 public:
 	//! Creates a beam from start to end with the given thickness.
@@ -44,27 +44,17 @@ public:
 	CBeamSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id, const core::vector3df& start,
 	    const core::vector3df& end, f32 size);
 
-	void OnRegisterSceneNode() override;
-	void render() override;
 	const core::aabbox3d<f32>& getBoundingBox() const override;
-	video::SMaterial& getMaterial(u32 i) override;
-	u32 getMaterialCount() const override;
-	ESCENE_NODE_TYPE getType() const override;
 
-	//! Writes the engine's attributes, then "EndPosition", "Size", "EndSize",
-	//! "StartColor", "EndColor", "TextureMode", "TextureLength",
-	//! "TextureOffset", "Caps" and "SizeInPixels".
-	void serializeAttributes(
-	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
-	//! Reads what serializeAttributes() writes.
-	/** "Size" is stored as read, as is "EndSize"; without "EndSize" the end
-	is as thick as the start. A look key that is missing, or whose value the
-	setter would refuse (an unknown mode's name, a texture length that is not
-	positive and finite, an offset that is not finite), gives that setting's
-	default, so that a file written before these keys existed loads as it
-	did: white, the texture's middle column, caps, world units. */
-	void deserializeAttributes(
-	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+	// Attributes: the engine's, then "EndPosition", "Size", "EndSize",
+	// "StartColor", "EndColor", "TextureMode", "TextureLength",
+	// "TextureOffset", "Caps" and "SizeInPixels". Read back, "Size" is stored
+	// as read, as is "EndSize"; without "EndSize" the end is as thick as the
+	// start. A look key that is missing, or whose value the setter would
+	// refuse (an unknown mode's name, a texture length that is not positive
+	// and finite, an offset that is not finite), gives that setting's default,
+	// so that a file written before these keys existed loads as it did:
+	// white, the texture's middle column, caps, world units.
 
 	//! Sets the thickness of both ends; a value at or below zero becomes 1.
 	virtual void setSize(f32 size);
@@ -97,11 +87,10 @@ public:
 	const video::S3DVertex* getVertices() const { return Vertices; }
 
 private:
-	//! The bodies of the engine's calls, which run guarded (see BeamLog.h).
-	void registerForRendering();
-	void drawFrame();
-	void writeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const;
-	void readAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options);
+	void drawFrame(video::IVideoDriver& driver, const ICameraSceneNode& camera,
+	    const beam::SBeamView& view, const beam::SPixelScale* pixels) override;
+	void writeNodeAttributes(io::IAttributes& out) const override;
+	void readNodeAttributes(io::IAttributes& in) override;
 	//! Writes the ends' colours into their vertices.
 	void writeColors();
 	//! Writes the strip's u for a beam of the given length in world units.
@@ -116,7 +105,6 @@ private:
 	video::SColor EndColor{0xFFFFFFFF};
 	core::vector3df EndPosition;
 	core::aabbox3d<f32> Box;
-	video::SMaterial Material;
 	video::S3DVertex Vertices[beam::BeamVertexCount];
 };
 

@@ -4,8 +4,8 @@
 
 #include <irrlicht.h>
 
-#include "BeamLook.h"
 #include "BeamTypes.h"
+#include "CBeamSceneNodeBase.h"
 
 #include <type_traits>
 #include <vector>
@@ -66,7 +66,7 @@ A beam's index moves when another beam is removed (the last one takes the
 removed one's place); its handle (getBeamHandle()) names it from addBeam()
 until it is removed, whatever happens to the others, and getBeamIndex()
 finds its index now. Both take constant time and, after reserve(), no memory. */
-class CBeamSetSceneNode : public ISceneNode, public CBeamLookSettings
+class CBeamSetSceneNode : public CBeamSceneNodeBase
 {
 public:
 	//! The most beams a set holds: the largest count whose eighteen indices
@@ -81,8 +81,6 @@ public:
 	//! Creates an empty set; it is attached to parent when parent is not null.
 	CBeamSetSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id = -1);
 
-	void OnRegisterSceneNode() override;
-	void render() override;
 	//! The box, in local space, holding every beam with its thickness.
 	/** Each end grows by half its thickness times the square root of two on
 	every axis: the reach of the caps, which turn to face the camera (with
@@ -93,53 +91,47 @@ public:
 	its faces moves or goes, the box is rebuilt on the next call, so it is
 	the smallest box holding the beams. */
 	const core::aabbox3d<f32>& getBoundingBox() const override;
-	video::SMaterial& getMaterial(u32 i) override;
-	u32 getMaterialCount() const override;
-	ESCENE_NODE_TYPE getType() const override;
 
-	//! Writes the engine's attributes, then "SortedBackToFront", "BeamCount",
-	//! "Beams", "TextureMode", "TextureLength", "TextureOffset", "Caps" and
-	//! "SizeInPixels".
-	/** "Beams" is one string holding every beam, the beams separated by
-	semicolons: the start's x, y and z, the end's x, y and z and the thickness
-	as the shortest decimal numbers that read back as the same floats (so a
-	scene file keeps them exactly, unlike the engine's own float attributes,
-	which keep six decimals), then the colour as eight hexadecimal digits,
-	alpha first, all separated by spaces. A beam whose ends differ in
-	thickness or colour has both: the start's thickness, the end's, the
-	start's colour and the end's, ten values in all. One string rather than
-	the engine's string array: the engine's reader of arrays takes memory for
-	any count a file gives before reading a single value. */
-	void serializeAttributes(
-	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
-	//! Reads what serializeAttributes() writes; the beams read replace the set's.
-	/** The entries of "Beams" are separated by semicolons. An entry is one of
-	two forms of tokens separated by white space (spaces, tabs, line ends;
-	more may lead and trail): seven numbers (start, end, thickness) and a
-	colour, which give both ends the same thickness and colour; or eight
-	numbers (the start's thickness, then the end's) and two colours (the
-	start's, the end's). A number is what std::from_chars reads as a float in
-	its general form, the whole token: an optional minus (no plus), digits
-	with an optional point, an optional exponent. A colour is exactly eight
-	hexadecimal digits, alpha first. An entry is skipped, and the entries
-	after it are read, when it has another count of tokens; when a token
-	holds anything else (a number followed by more characters, such as 7ff or
-	1-2, a second point, a character outside printable ASCII); when a token is
-	longer than 64 characters; or when a number is not finite (inf, nan), lies
-	beyond the largest float (3.5e38) or is not zero but rounds to zero as a
-	float (magnitudes below about 7.0e-46, such as 1e-50; smaller ones down to
-	the least float are read). Empty entries are skipped too.
+	// serializeAttributes() writes the engine's attributes, then "SortedBackToFront", "BeamCount",
+	// "Beams", "TextureMode", "TextureLength", "TextureOffset", "Caps" and
+	// "SizeInPixels".
+	// "Beams" is one string holding every beam, the beams separated by
+	// semicolons: the start's x, y and z, the end's x, y and z and the thickness
+	// as the shortest decimal numbers that read back as the same floats (so a
+	// scene file keeps them exactly, unlike the engine's own float attributes,
+	// which keep six decimals), then the colour as eight hexadecimal digits,
+	// alpha first, all separated by spaces. A beam whose ends differ in
+	// thickness or colour has both: the start's thickness, the end's, the
+	// start's colour and the end's, ten values in all. One string rather than
+	// the engine's string array: the engine's reader of arrays takes memory for
+	// any count a file gives before reading a single value.
+	//
+	// deserializeAttributes() reads what serializeAttributes() writes; the beams read replace the set's.
+	// The entries of "Beams" are separated by semicolons. An entry is one of
+	// two forms of tokens separated by white space (spaces, tabs, line ends;
+	// more may lead and trail): seven numbers (start, end, thickness) and a
+	// colour, which give both ends the same thickness and colour; or eight
+	// numbers (the start's thickness, then the end's) and two colours (the
+	// start's, the end's). A number is what std::from_chars reads as a float in
+	// its general form, the whole token: an optional minus (no plus), digits
+	// with an optional point, an optional exponent. A colour is exactly eight
+	// hexadecimal digits, alpha first. An entry is skipped, and the entries
+	// after it are read, when it has another count of tokens; when a token
+	// holds anything else (a number followed by more characters, such as 7ff or
+	// 1-2, a second point, a character outside printable ASCII); when a token is
+	// longer than 64 characters; or when a number is not finite (inf, nan), lies
+	// beyond the largest float (3.5e38) or is not zero but rounds to zero as a
+	// float (magnitudes below about 7.0e-46, such as 1e-50; smaller ones down to
+	// the least float are read). Empty entries are skipped too.
 
-	When "BeamCount" is present, at most that many entries, skipped ones
-	included, are read (none for a count below 1); a larger count reads what
-	is there. Memory is taken once, for the entries accepted, so neither an
-	absurd count nor a flood of separators allocates anything. When that
-	memory cannot be had the set keeps its beams and a warning is logged.
-	Without "Beams" the set is left empty. The look keys
-	follow the beam node's rules: one that is missing, or whose value the
-	setter would refuse, gives that setting's default. */
-	void deserializeAttributes(
-	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+	// When "BeamCount" is present, at most that many entries, skipped ones
+	// included, are read (none for a count below 1); a larger count reads what
+	// is there. Memory is taken once, for the entries accepted, so neither an
+	// absurd count nor a flood of separators allocates anything. When that
+	// memory cannot be had the set keeps its beams and a warning is logged.
+	// Without "Beams" the set is left empty. The look keys
+	// follow the beam node's rules: one that is missing, or whose value the
+	// setter would refuse, gives that setting's default.
 
 	//! Adds a beam with both ends alike and returns its index: 0 for the
 	//! first, then 1, 2, ...
@@ -250,9 +242,13 @@ private:
 		u32 Index;
 	};
 
-	void drawFrame();
-	void readBeams(io::IAttributes* in);
-	void writeBeams(io::IAttributes* out) const;
+	bool isEmpty() const override;
+	void drawFrame(video::IVideoDriver& driver, const ICameraSceneNode& camera,
+	    const beam::SBeamView& view, const beam::SPixelScale* pixels) override;
+	void writeNodeAttributes(io::IAttributes& out) const override;
+	void readNodeAttributes(io::IAttributes& in) override;
+	void readBeams(io::IAttributes& in);
+	void writeBeams(io::IAttributes& out) const;
 	bool makeRoom(size_t capacity);
 	void writeBeamColor(u32 index);
 	//! Writes every beam's strip u from the middle column.
@@ -262,8 +258,8 @@ private:
 	    const beam::SBeamEnds* ends, u32 count, video::S3DVertex* vertices) const;
 	void writeIndexOrder();
 	void sortBeams(u32 first, u32 count);
-	void drawLong(video::IVideoDriver* driver, const video::SMaterial& material) const;
-	void drawShort(video::IVideoDriver* driver, const video::SMaterial* wireMaterial);
+	void drawLong(video::IVideoDriver& driver, const video::SMaterial& material) const;
+	void drawShort(video::IVideoDriver& driver);
 	void rebuildBoundingBox() const;
 	//! Counts the beam at index, added or moved, among the unusual ones when
 	//! it is one, and grows the box to hold it when it is visible.
@@ -307,7 +303,6 @@ private:
 	//! Sorting scratch: one entry per beam, and as many for the sort's passes.
 	std::vector<SBeamOrder> Order;
 	std::vector<SBeamOrder> OrderScratch;
-	video::SMaterial Material;
 	mutable core::aabbox3d<f32> Box;
 	//! Whether some beam has a finite end; without one Box is the origin's.
 	mutable bool BoxHoldsBeams = false;

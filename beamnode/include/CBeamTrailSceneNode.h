@@ -5,8 +5,8 @@
 
 #include <irrlicht.h>
 
-#include "BeamLook.h"
 #include "BeamTypes.h"
+#include "CBeamSceneNodeBase.h"
 
 #include <memory>
 #include <vector>
@@ -48,42 +48,36 @@ the node now is, rather than drawing a streak across the world.
 
 Memory is taken when the point limit changes (a ring of getMaxPoints()
 points and the ribbon's vertices), never while animating or drawing. */
-class CBeamTrailSceneNode : public ISceneNode, public CBeamLookSettings
+class CBeamTrailSceneNode : public CBeamSceneNodeBase
 {
 public:
 	//! Creates a trail behind followed (which may be null); it is attached to
 	//! parent when parent is not null, and grabs followed.
 	/** Defaults: 64 points, a segment length of 1, a lifetime of 1000 ms, no
 	maximal gap, head white and thickness 1, tail white with alpha 0 and thickness 1. */
+	explicit CBeamTrailSceneNode(
+	    ISceneNode* parent, ISceneManager* mgr, s32 id = -1, ISceneNode* followed = nullptr);
+	//! The same, in the order of the trail's first versions.
 	CBeamTrailSceneNode(ISceneNode* parent, ISceneManager* mgr, ISceneNode* followed, s32 id = -1);
 	~CBeamTrailSceneNode() override;
 
 	CBeamTrailSceneNode(const CBeamTrailSceneNode&) = delete;
 	CBeamTrailSceneNode& operator=(const CBeamTrailSceneNode&) = delete;
 
-	void OnAnimate(u32 timeMs) override;
-	void OnRegisterSceneNode() override;
-	void render() override;
 	//! The box, in local space, holding every point grown by twice its
 	//! thickness, as of the last OnAnimate().
 	const core::aabbox3d<f32>& getBoundingBox() const override;
-	video::SMaterial& getMaterial(u32 i) override;
-	u32 getMaterialCount() const override;
-	ESCENE_NODE_TYPE getType() const override;
 
-	//! Writes the engine's attributes, then the look and the trail's settings
-	//! (not its points, nor the followed node).
-	void serializeAttributes(
-	    io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
-	//! Reads what serializeAttributes() writes; a trail setting missing or
-	//! malformed keeps its value, a look setting takes its default, as for a beam.
-	/** A "MaxPoints" that setMaxPoints() refuses (or below 1) logs a warning
-	through the engine's logger, and so does a "Keys" that setKeys() refuses
-	or that holds an entry other than two numbers (time, thickness) and a
-	colour: the curve is then the one "HeadSize", "TailSize", "HeadColor" and
-	"TailColor" give. */
-	void deserializeAttributes(
-	    io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+	// serializeAttributes() writes the engine's attributes, then the look and the trail's settings
+	// (not its points, nor the followed node).
+	//
+	// deserializeAttributes() reads what serializeAttributes() writes; a trail setting missing or
+	// malformed keeps its value, a look setting takes its default, as for a beam.
+	// A "MaxPoints" that setMaxPoints() refuses (or below 1) logs a warning
+	// through the engine's logger, and so does a "Keys" that setKeys() refuses
+	// or that holds an entry other than two numbers (time, thickness) and a
+	// colour: the curve is then the one "HeadSize", "TailSize", "HeadColor" and
+	// "TailColor" give.
 
 	//! Follows node (null: none), grabbing it and dropping the one followed before.
 	/** Letting go (null) keeps the points left so far, which age out;
@@ -154,14 +148,14 @@ public:
 	u32 getVertexCount() const;
 
 private:
-	//! The bodies of the engine's calls, which run guarded (see BeamLog.h).
-	void registerForRendering();
-	void drawFrame();
-	void writeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const;
-	void readAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options);
+	void animate(u32 timeMs) override;
+	bool isEmpty() const override;
+	void drawFrame(video::IVideoDriver& driver, const ICameraSceneNode& camera,
+	    const beam::SBeamView& view, const beam::SPixelScale* pixels) override;
+	void writeNodeAttributes(io::IAttributes& out) const override;
+	void readNodeAttributes(io::IAttributes& in) override;
 	//! Reads "Keys", a list of keys each its time, thickness and colour.
 	void readKeys(const core::stringw& text);
-	void animate(u32 timeMs);
 	//! A point left behind, and when.
 	struct SLeftPoint
 	{
@@ -202,7 +196,6 @@ private:
 	bool Animated = false;
 
 	std::unique_ptr<beam::CChainGeometry> Geometry;
-	video::SMaterial Material;
 	core::aabbox3d<f32> Box;
 };
 

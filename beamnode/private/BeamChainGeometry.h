@@ -79,6 +79,16 @@ private:
 	std::vector<f32> HalfSizes;
 };
 
+//! How far a chain's vertex may lie from its point on any axis, per unit of
+//! thickness: a mitre reaches at most twice the thickness.
+constexpr f32 ChainPointReach = 2.f;
+
+//! Makes box the smallest box holding count points, each grown on every axis
+//! by its reach (none for thicknesses in pixels, which have no size in the
+//! world). A point that is not finite is left out; one whose growth is not
+//! finite counts alone. False, leaving box as it was, when no point is finite.
+bool getChainBox(const SBeamPoint* points, u32 count, bool inPixels, core::aabbox3d<f32>& box);
+
 //! Offset of a chain's edge vertex at an inner point from the strip offsets
 //! of the segments before and after it (unit vectors) and half the thickness.
 /** On the bisector of the two, long enough that the ribbon keeps half its

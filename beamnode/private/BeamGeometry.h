@@ -27,6 +27,20 @@ namespace scene
 namespace beam
 {
 
+//! Zero for a vector of finite components, not a number otherwise: a finite
+//! value times 0 is a zero, an infinity or a NaN times 0 is a NaN, and a NaN
+//! stays one through every sum, so a sum of these tests many vectors at once.
+inline f32 finiteZero(const core::vector3df& v)
+{
+	return v.X * 0.f + v.Y * 0.f + v.Z * 0.f;
+}
+
+//! Whether every component of v is finite.
+inline bool isFinite(const core::vector3df& v)
+{
+	return finiteZero(v) == 0.f;
+}
+
 //! Number of indices of one beam: six triangles.
 constexpr u32 BeamIndexCount = 18;
 

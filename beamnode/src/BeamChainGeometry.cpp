@@ -252,6 +252,27 @@ const video::S3DVertex* CChainGeometry::getVertices() const
 	return VertexCount == 0 ? nullptr : Vertices.data();
 }
 
+bool getChainBox(const SBeamPoint* points, u32 count, bool inPixels, core::aabbox3d<f32>& box)
+{
+	bool empty = true;
+	for (u32 i = 0; i < count; ++i)
+	{
+		const SBeamPoint& p = points[i];
+		if (!isFinite(p.Position))
+			continue;
+		const f32 reach = inPixels ? 0.f : std::fabs(p.Size) * ChainPointReach;
+		const core::vector3df grow(reach, reach, reach);
+		const bool grown =
+		    std::isfinite(reach) && isFinite(p.Position - grow) && isFinite(p.Position + grow);
+		if (empty)
+			box.reset(p.Position);
+		empty = false;
+		box.addInternalPoint(grown ? p.Position - grow : p.Position);
+		box.addInternalPoint(grown ? p.Position + grow : p.Position);
+	}
+	return !empty;
+}
+
 } // end namespace beam
 } // end namespace scene
 } // end namespace irr

@@ -29,19 +29,6 @@ constexpr f32 MaxSquare = 1e30f;
 //! plus at most two offsets.
 constexpr f32 SafeMagnitude = 1e38f;
 
-//! Zero for a vector of finite components, not a number otherwise: a finite
-//! value times 0 is a zero, an infinity or a NaN times 0 is a NaN, and a NaN
-//! stays one through every sum, so a sum of these tests many vectors at once.
-f32 finiteZero(const core::vector3df& v)
-{
-	return v.X * 0.f + v.Y * 0.f + v.Z * 0.f;
-}
-
-bool isFinite(const core::vector3df& v)
-{
-	return finiteZero(v) == 0.f;
-}
-
 // ---------------------------------------------------------------------------
 // Step 2: the clip of the centre line.
 

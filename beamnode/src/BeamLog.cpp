@@ -29,14 +29,11 @@ namespace scene
 namespace beam
 {
 
-void logWarning(const c8* text, const c8* hint) noexcept
+namespace
 {
-	// A fixed buffer: the warning is usually about memory that cannot be had.
-	char message[256];
-	if (hint)
-		std::snprintf(message, sizeof(message), "%s: %s", text, hint);
-	else
-		std::snprintf(message, sizeof(message), "%s", text);
+
+void logMessage(const c8* message) noexcept
+{
 	try
 	{
 		os::Printer::log(message, ELL_WARNING);
@@ -46,6 +43,26 @@ void logWarning(const c8* text, const c8* hint) noexcept
 		// The game's event receiver sees log events; one that throws
 		// loses the warning, not the game.
 	}
+}
+
+} // end anonymous namespace
+
+// A fixed buffer: the warning is usually about memory that cannot be had.
+void logWarning(const c8* text, const c8* hint) noexcept
+{
+	char message[256];
+	if (hint)
+		std::snprintf(message, sizeof(message), "%s: %s", text, hint);
+	else
+		std::snprintf(message, sizeof(message), "%s", text);
+	logMessage(message);
+}
+
+void logWarning(const c8* who, const c8* text, const c8* hint) noexcept
+{
+	char message[256];
+	std::snprintf(message, sizeof(message), "%s: %s: %s", who, text, hint);
+	logMessage(message);
 }
 
 } // end namespace beam

@@ -18,11 +18,14 @@ namespace beam
 //! logger of the engine's device.
 void logWarning(const c8* text, const c8* hint = nullptr) noexcept;
 
+//! Logs a warning, "who: text: hint", through the logger of the engine's device.
+void logWarning(const c8* who, const c8* text, const c8* hint) noexcept;
+
 //! Runs work; an exception from it (memory that cannot be had, in our code
-//! or in the engine's under it) is logged as "what: the exception" instead
-//! of leaving a call that the engine makes into a node, where nothing would
-//! catch it before the game.
-template <typename Work> void runGuarded(const c8* what, Work&& work) noexcept
+//! or in the engine's under it) is logged as "who: what: the exception", who
+//! being the class whose call it was, instead of leaving a call that the
+//! engine makes into a node, where nothing would catch it before the game.
+template <typename Work> void runGuarded(const c8* who, const c8* what, Work&& work) noexcept
 {
 	try
 	{
@@ -30,11 +33,11 @@ template <typename Work> void runGuarded(const c8* what, Work&& work) noexcept
 	}
 	catch (const std::exception& e)
 	{
-		logWarning(what, e.what());
+		logWarning(who, what, e.what());
 	}
 	catch (...)
 	{
-		logWarning(what, "unknown exception");
+		logWarning(who, what, "unknown exception");
 	}
 }
 

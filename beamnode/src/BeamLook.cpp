@@ -146,6 +146,15 @@ void CBeamLookSettings::setSizeInPixels(bool inPixels)
 	onLookChanged(EBLS_SIZE_IN_PIXELS, previous);
 }
 
+void CBeamLookSettings::setLook(const beam::SBeamLook& look)
+{
+	setTextureMode(look.TextureMode);
+	setTextureLength(look.TextureLength);
+	setTextureOffset(look.TextureOffset);
+	setCaps(look.Caps);
+	setSizeInPixels(look.SizeInPixels);
+}
+
 void CBeamLookSettings::onLookChanged(E_BEAM_LOOK_SETTING, const beam::SBeamLook&) {}
 } // end namespace scene
 } // end namespace irr

@@ -1,9 +1,7 @@
 #include "CBeamChainSceneNode.h"
 
 #include "BeamChainGeometry.h"
-#include "BeamDebugDrawing.h"
 #include "BeamLog.h"
-#include "BeamLookHelpers.h"
 #include "BeamText.h"
 
 #include <algorithm>
@@ -29,88 +27,41 @@ using beam::EEntryToken;
 constexpr EEntryToken PointEntryForm[] = {EEntryToken::Number, EEntryToken::Number,
     EEntryToken::Number, EEntryToken::Number, EEntryToken::Color};
 
-//! How far a chain's vertex may lie from its point on any axis, per unit of
-//! thickness: a mitre reaches at most twice the thickness.
-constexpr f32 PointReach = 2.f;
-
-bool isFinite(const core::vector3df& v)
-{
-	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
-}
-
 } // end anonymous namespace
 
 static_assert(CBeamChainSceneNode::MaxPoints == beam::MaxChainPoints,
     "a chain holds as many points as its geometry");
 
 CBeamChainSceneNode::CBeamChainSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id)
-    : ISceneNode(parent, mgr, id), Geometry(std::make_unique<beam::CChainGeometry>())
+    : CBeamSceneNodeBase(parent, mgr, id, ESNT_BEAM_CHAIN, "CBeamChainSceneNode"),
+      Geometry(std::make_unique<beam::CChainGeometry>())
 {
-#ifdef _DEBUG
-	setDebugName("CBeamChainSceneNode");
-#endif
-	Material.Lighting = false;
-	Material.ZWriteEnable = false;
 	Box.reset(0.f, 0.f, 0.f);
 }
 
 CBeamChainSceneNode::~CBeamChainSceneNode() = default;
 
-void CBeamChainSceneNode::OnRegisterSceneNode()
+bool CBeamChainSceneNode::isEmpty() const
 {
-	beam::runGuarded(
-	    "CBeamChainSceneNode: not registered for rendering", [this] { registerForRendering(); });
+	return Points.size() < 2;
 }
 
-void CBeamChainSceneNode::registerForRendering()
+void CBeamChainSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraSceneNode&,
+    const beam::SBeamView& view, const beam::SPixelScale* pixels)
 {
-	if (!IsVisible)
-		return;
-	if (Points.size() >= 2)
-		SceneManager->registerNodeForRendering(this, ESNRP_AUTOMATIC);
-	ISceneNode::OnRegisterSceneNode();
-}
-
-void CBeamChainSceneNode::render()
-{
-	beam::runGuarded("CBeamChainSceneNode: frame not drawn", [this] { drawFrame(); });
-}
-
-void CBeamChainSceneNode::drawFrame()
-{
-	video::IVideoDriver* driver = SceneManager->getVideoDriver();
-	ICameraSceneNode* camera = SceneManager->getActiveCamera();
 	const u32 count = getPointCount();
-	if (!camera || !driver || count < 2)
-		return;
-	// What is drawn into: a render target, the window or a viewport of it.
-	const core::dimension2d<u32> picture = beam::getPictureSize(*driver);
-	beam::SBeamView view;
-	if (!beam::buildBeamView(*camera, picture, view))
+	if (count < 2)
 		return;
 	for (u32 i = 0; i < count; ++i)
 	{
 		WorldPoints[i] = Points[i];
 		AbsoluteTransformation.transformVect(WorldPoints[i].Position, Points[i].Position);
 	}
-	beam::SPixelScale pixels;
-	if (Look.SizeInPixels)
-		beam::buildPixelScale(*camera, picture, pixels);
-	if (!Geometry->build(
-	        view, WorldPoints.data(), count, Look, Look.SizeInPixels ? &pixels : nullptr))
+	if (!Geometry->build(view, WorldPoints.data(), count, Look, pixels))
 		return;
-
-	if (DebugDataVisible & EDS_BBOX)
-		beam::drawBoundingBox(driver, AbsoluteTransformation, getBoundingBox());
-	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
-	Geometry->draw(driver, Material, Look.Caps);
-	if (DebugDataVisible & EDS_MESH_WIRE_OVERLAY)
-	{
-		video::SMaterial wireMaterial;
-		wireMaterial.Lighting = false;
-		wireMaterial.Wireframe = true;
-		Geometry->draw(driver, wireMaterial, Look.Caps);
-	}
+	drawBoxOverlay(driver);
+	drawWithOverlay(driver,
+	    [&](const video::SMaterial& material) { Geometry->draw(&driver, material, Look.Caps); });
 }
 
 const core::aabbox3d<f32>& CBeamChainSceneNode::getBoundingBox() const
@@ -122,57 +73,15 @@ const core::aabbox3d<f32>& CBeamChainSceneNode::getBoundingBox() const
 
 void CBeamChainSceneNode::rebuildBoundingBox() const
 {
-	bool empty = true;
-	for (const SBeamPoint& p : Points)
-	{
-		if (!isFinite(p.Position))
-			continue;
-		// A thickness in pixels has no reach in world units.
-		const f32 reach = Look.SizeInPixels ? 0.f : std::fabs(p.Size) * PointReach;
-		const core::vector3df grow(reach, reach, reach);
-		const bool grown =
-		    std::isfinite(reach) && isFinite(p.Position - grow) && isFinite(p.Position + grow);
-		if (empty)
-			Box.reset(p.Position);
-		empty = false;
-		Box.addInternalPoint(grown ? p.Position - grow : p.Position);
-		Box.addInternalPoint(grown ? p.Position + grow : p.Position);
-	}
-	if (empty)
+	if (!beam::getChainBox(Points.data(), getPointCount(), Look.SizeInPixels, Box))
 		Box.reset(0.f, 0.f, 0.f);
 	BoxOutdated = false;
 }
 
-video::SMaterial& CBeamChainSceneNode::getMaterial(u32)
+void CBeamChainSceneNode::writeNodeAttributes(io::IAttributes& out) const
 {
-	return Material;
-}
-
-u32 CBeamChainSceneNode::getMaterialCount() const
-{
-	return 1;
-}
-
-ESCENE_NODE_TYPE CBeamChainSceneNode::getType() const
-{
-	return ESNT_BEAM_CHAIN;
-}
-
-void CBeamChainSceneNode::serializeAttributes(
-    io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
-{
-	beam::runGuarded(
-	    "CBeamChainSceneNode: attributes not written", [&] { writeAttributes(out, options); });
-}
-
-void CBeamChainSceneNode::writeAttributes(
-    io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
-{
-	if (!out)
-		return;
-	ISceneNode::serializeAttributes(out, options);
-	beam::writeLookAttributes(*out, Look);
-	out->addInt(CountAttribute, static_cast<s32>(getPointCount()));
+	writeLook(out);
+	out.addInt(CountAttribute, static_cast<s32>(getPointCount()));
 	std::string text;
 	try
 	{
@@ -188,39 +97,28 @@ void CBeamChainSceneNode::writeAttributes(
 			}
 			beam::appendColor(text, p.Color);
 		}
-		out->addString(PointsAttribute, core::stringw(text.c_str()).c_str());
+		out.addString(PointsAttribute, core::stringw(text.c_str()).c_str());
 	}
 	catch (const std::bad_alloc&)
 	{
 		// The text could not be had: the file keeps the count and no points.
-		out->addString(PointsAttribute, L"");
+		out.addString(PointsAttribute, L"");
 	}
 }
 
-void CBeamChainSceneNode::deserializeAttributes(
-    io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+void CBeamChainSceneNode::readNodeAttributes(io::IAttributes& in)
 {
-	beam::runGuarded(
-	    "CBeamChainSceneNode: attributes not read", [&] { readAttributes(in, options); });
-}
-
-void CBeamChainSceneNode::readAttributes(
-    io::IAttributes* in, io::SAttributeReadWriteOptions* options)
-{
-	if (!in)
-		return;
-	ISceneNode::deserializeAttributes(in, options);
-	Look = beam::readLookAttributes(*in);
+	readLook(in);
 
 	u32 limit = MaxPoints;
-	if (in->existsAttribute(CountAttribute))
+	if (in.existsAttribute(CountAttribute))
 	{
-		const s32 count = in->getAttributeAsInt(CountAttribute);
+		const s32 count = in.getAttributeAsInt(CountAttribute);
 		limit = count < 1 ? 0u : std::min(MaxPoints, static_cast<u32>(count));
 	}
 	// Counted first, so that memory is taken once and for the points accepted
 	// alone, and a chain whose points cannot be had keeps its own.
-	const core::stringw text = in->getAttributeAsStringW(PointsAttribute);
+	const core::stringw text = in.getAttributeAsStringW(PointsAttribute);
 	u32 accepted = 0;
 	beam::forEachEntry(text, ~0u,
 	    [&accepted, limit](const wchar_t* entry, const wchar_t* end)

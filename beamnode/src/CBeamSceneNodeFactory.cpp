@@ -17,18 +17,35 @@ namespace scene
 namespace
 {
 
-constexpr s32 NewBeamId = -1;
+constexpr s32 NewNodeId = -1;
 constexpr f32 NewBeamSize = 1.f;
+
+//! A new node of each kind, below parent.
+ISceneNode* createBeam(ISceneNode* parent, ISceneManager* mgr)
+{
+	return new CBeamSceneNode(
+	    parent, mgr, NewNodeId, core::vector3df(), core::vector3df(), NewBeamSize);
+}
+
+template <typename Node> ISceneNode* createNode(ISceneNode* parent, ISceneManager* mgr)
+{
+	return new Node(parent, mgr, NewNodeId);
+}
 
 //! The kinds of node the factory creates, in the order of its indices.
 struct SCreatableType
 {
 	ESCENE_NODE_TYPE Type;
 	const c8* Name;
+	ISceneNode* (*Create)(ISceneNode* parent, ISceneManager* mgr);
 };
 
-constexpr SCreatableType CreatableTypes[] = {{ESNT_BEAM, "beam"}, {ESNT_BEAM_SET, "beamSet"},
-    {ESNT_BEAM_CHAIN, "beamChain"}, {ESNT_BEAM_TRAIL, "beamTrail"}};
+constexpr SCreatableType CreatableTypes[] = {
+    {ESNT_BEAM, "beam", createBeam},
+    {ESNT_BEAM_SET, "beamSet", createNode<CBeamSetSceneNode>},
+    {ESNT_BEAM_CHAIN, "beamChain", createNode<CBeamChainSceneNode>},
+    {ESNT_BEAM_TRAIL, "beamTrail", createNode<CBeamTrailSceneNode>},
+};
 constexpr u32 CreatableTypeCount = sizeof(CreatableTypes) / sizeof(CreatableTypes[0]);
 
 } // end anonymous namespace
@@ -42,25 +59,18 @@ CBeamSceneNodeFactory::CBeamSceneNodeFactory(ISceneManager* mgr) : Manager(mgr)
 
 ISceneNode* CBeamSceneNodeFactory::addSceneNode(ESCENE_NODE_TYPE type, ISceneNode* parent)
 {
-	if (!Manager || !getCreateableSceneNodeTypeName(type))
+	const SCreatableType* creatable = nullptr;
+	for (const SCreatableType& c : CreatableTypes)
+		if (c.Type == type)
+			creatable = &c;
+	if (!Manager || !creatable)
 		return nullptr;
 	if (!parent)
 		parent = Manager->getRootSceneNode();
 
 	ISceneNode* node = nullptr;
-	beam::runGuarded("CBeamSceneNodeFactory: node not created",
-	    [&]
-	    {
-		    if (type == ESNT_BEAM)
-			    node = new CBeamSceneNode(
-			        parent, Manager, NewBeamId, core::vector3df(), core::vector3df(), NewBeamSize);
-		    else if (type == ESNT_BEAM_SET)
-			    node = new CBeamSetSceneNode(parent, Manager, NewBeamId);
-		    else if (type == ESNT_BEAM_CHAIN)
-			    node = new CBeamChainSceneNode(parent, Manager, NewBeamId);
-		    else
-			    node = new CBeamTrailSceneNode(parent, Manager, nullptr, NewBeamId);
-	    });
+	beam::runGuarded("CBeamSceneNodeFactory", "node not created",
+	    [&] { node = creatable->Create(parent, Manager); });
 	if (!node)
 		return nullptr;
 	node->drop(); // the parent grabbed it in the constructor and holds it

@@ -1,6 +1,5 @@
 #include "CBeamSetSceneNode.h"
 
-#include "BeamDebugDrawing.h"
 #include "BeamGeometry.h"
 #include "BeamLog.h"
 #include "BeamLookHelpers.h"
@@ -74,14 +73,6 @@ u32 beamsPerCall(const video::IVideoDriver& driver, u32 most, u32 indices)
 	return std::max(1u, beams);
 }
 
-//! Zero for a vector of finite components, not a number otherwise: a finite
-//! value times 0 is 0, any other one gives a NaN, and a NaN stays one through
-//! every sum, so that one test covers many vectors.
-f32 finiteZero(const core::vector3df& v)
-{
-	return v.X * 0.f + v.Y * 0.f + v.Z * 0.f;
-}
-
 inline core::vector3df minimum(const core::vector3df& a, const core::vector3df& b)
 {
 	return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::min(a.Z, b.Z)};
@@ -127,12 +118,12 @@ struct SReach
 		for (const SBeamPoint* point : {&start, &end})
 		{
 			const core::vector3df* q = &point->Position;
-			if (finiteZero(*q) != 0.f)
+			if (beam::finiteZero(*q) != 0.f)
 				continue;
 			const core::vector3df grow = getGrowth(*point, perSize);
 			core::vector3df low = *q - grow;
 			core::vector3df high = *q + grow;
-			if (finiteZero(low) + finiteZero(high) != 0.f)
+			if (beam::finiteZero(low) + beam::finiteZero(high) != 0.f)
 				low = high = *q;
 			Low = minimum(Low, low);
 			High = maximum(High, high);
@@ -154,8 +145,8 @@ bool isUsual(const SBeamPoint& start, const SBeamPoint& end, f32 perSize)
 	core::vector3df low;
 	core::vector3df high;
 	getUsualCorners(start, end, perSize, low, high);
-	return finiteZero(start.Position) + finiteZero(end.Position) + finiteZero(low) +
-	           finiteZero(high) ==
+	return beam::finiteZero(start.Position) + beam::finiteZero(end.Position) +
+	           beam::finiteZero(low) + beam::finiteZero(high) ==
 	       0.f;
 }
 
@@ -283,52 +274,24 @@ char* writeColor(char* out, char* end, video::SColor color)
 } // end anonymous namespace
 
 CBeamSetSceneNode::CBeamSetSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id)
-    : ISceneNode(parent, mgr, id)
+    : CBeamSceneNodeBase(parent, mgr, id, ESNT_BEAM_SET, "CBeamSetSceneNode")
 {
-#ifdef _DEBUG
-	setDebugName("CBeamSetSceneNode");
-#endif
-	Material.Lighting = false;
-	Material.ZWriteEnable = false;
 	Box.reset(0.f, 0.f, 0.f);
 }
 
-void CBeamSetSceneNode::OnRegisterSceneNode()
+bool CBeamSetSceneNode::isEmpty() const
 {
-	if (!IsVisible)
-		return;
-	beam::runGuarded("CBeamSetSceneNode: not registered for rendering",
-	    [this]
-	    {
-		    if (!Beams.empty())
-			    SceneManager->registerNodeForRendering(this, ESNRP_AUTOMATIC);
-		    ISceneNode::OnRegisterSceneNode();
-	    });
+	return Beams.empty();
 }
 
-void CBeamSetSceneNode::render()
+void CBeamSetSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraSceneNode& camera,
+    const beam::SBeamView& view, const beam::SPixelScale* pixels)
 {
-	beam::runGuarded("CBeamSetSceneNode: frame not drawn", [this] { drawFrame(); });
-}
-
-void CBeamSetSceneNode::drawFrame()
-{
-	video::IVideoDriver* driver = SceneManager->getVideoDriver();
-	ICameraSceneNode* camera = SceneManager->getActiveCamera();
 	const u32 count = getBeamCount();
-	if (!camera || !driver || count == 0)
+	if (count == 0)
 		return;
-
-	// What is drawn into: a render target, the window or a viewport of it.
-	const core::dimension2d<u32> picture = beam::getPictureSize(*driver);
-	beam::SBeamView view;
-	if (!beam::buildBeamView(*camera, picture, view))
-		return;
-	const core::vector3df eye = camera->getAbsolutePosition();
+	const core::vector3df eye = camera.getAbsolutePosition();
 	const core::vector3df normal = -view.Frame.View;
-	beam::SPixelScale pixelScale;
-	if (Look.SizeInPixels)
-		beam::buildPixelScale(*camera, picture, pixelScale);
 	// The middle column's u never changes; the other modes' follow the offset
 	// and, tiled, each beam's length in the world.
 	const bool stripTextureMoves = Look.TextureMode != EBTM_MIDDLE_COLUMN;
@@ -354,10 +317,10 @@ void CBeamSetSceneNode::drawFrame()
 			e.End += e.Start;
 			e.StartSize = b.Start.Size;
 			e.EndSize = b.End.Size;
-			if (Look.SizeInPixels)
+			if (pixels)
 			{
-				e.StartSize *= beam::getWorldPerPixel(pixelScale, e.Start);
-				e.EndSize *= beam::getWorldPerPixel(pixelScale, e.End);
+				e.StartSize *= beam::getWorldPerPixel(*pixels, e.Start);
+				e.EndSize *= beam::getWorldPerPixel(*pixels, e.End);
 			}
 		}
 		video::S3DVertex* vertices =
@@ -381,18 +344,10 @@ void CBeamSetSceneNode::drawFrame()
 		}
 	}
 
-	if (DebugDataVisible & EDS_BBOX)
-		beam::drawBoundingBox(driver, AbsoluteTransformation, getBoundingBox());
-
-	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
-	video::SMaterial wireMaterial;
-	wireMaterial.Lighting = false;
-	wireMaterial.Wireframe = true;
-	const bool wire = (DebugDataVisible & EDS_MESH_WIRE_OVERLAY) != 0;
-
-	if (!takesLongIndices(driver->getDriverType()))
+	drawBoxOverlay(driver);
+	if (!takesLongIndices(driver.getDriverType()))
 	{
-		drawShort(driver, wire ? &wireMaterial : nullptr);
+		drawShort(driver);
 		return;
 	}
 
@@ -405,34 +360,35 @@ void CBeamSetSceneNode::drawFrame()
 	else if (!IndicesInOrder)
 		writeIndexOrder();
 
-	drawLong(driver, Material);
-	if (wire)
-		drawLong(driver, wireMaterial);
+	drawWithOverlay(driver, [&](const video::SMaterial& material) { drawLong(driver, material); });
 }
 
 void CBeamSetSceneNode::drawLong(
-    video::IVideoDriver* driver, const video::SMaterial& material) const
+    video::IVideoDriver& driver, const video::SMaterial& material) const
 {
 	const u32 count = getBeamCount();
 	const SIndexPattern pattern = getIndexPattern(Look.Caps);
 	const u32 triangles = pattern.Count / 3;
-	const u32 perCall = beamsPerCall(*driver, MaxBeams, pattern.Count);
-	driver->setMaterial(material);
+	const u32 perCall = beamsPerCall(driver, MaxBeams, pattern.Count);
+	driver.setMaterial(material);
 	for (u32 first = 0; first < count; first += perCall)
 	{
 		const u32 beams = std::min(perCall, count - first);
-		driver->drawVertexPrimitiveList(Vertices.data(), count * beam::BeamVertexCount,
+		driver.drawVertexPrimitiveList(Vertices.data(), count * beam::BeamVertexCount,
 		    Indices.data() + static_cast<size_t>(first) * pattern.Count, beams * triangles,
 		    video::EVT_STANDARD, EPT_TRIANGLES, video::EIT_32BIT);
 	}
 }
 
-void CBeamSetSceneNode::drawShort(video::IVideoDriver* driver, const video::SMaterial* wireMaterial)
+void CBeamSetSceneNode::drawShort(video::IVideoDriver& driver)
 {
+	// Each batch with the material, then the wireframe overlay when it is on.
+	driver.setTransform(video::ETS_WORLD, core::IdentityMatrix);
+	const video::SMaterial* wireMaterial = getWireOverlay();
 	const u32 count = getBeamCount();
 	const SIndexPattern pattern = getIndexPattern(Look.Caps);
 	const u32 triangles = pattern.Count / 3;
-	const u32 perCall = beamsPerCall(*driver, ShortBatchBeams, pattern.Count);
+	const u32 perCall = beamsPerCall(driver, ShortBatchBeams, pattern.Count);
 	if (!Sorted && !IndicesInOrder)
 		writeIndexOrder();
 	for (u32 first = 0; first < count; first += perCall)
@@ -447,14 +403,13 @@ void CBeamSetSceneNode::drawShort(video::IVideoDriver* driver, const video::SMat
 		}
 		const video::S3DVertex* vertices =
 		    Vertices.data() + static_cast<size_t>(first) * beam::BeamVertexCount;
-		driver->setMaterial(Material);
-		driver->drawVertexPrimitiveList(vertices, beams * beam::BeamVertexCount,
-		    ShortIndices.data(), beams * triangles, video::EVT_STANDARD, EPT_TRIANGLES,
-		    video::EIT_16BIT);
+		driver.setMaterial(Material);
+		driver.drawVertexPrimitiveList(vertices, beams * beam::BeamVertexCount, ShortIndices.data(),
+		    beams * triangles, video::EVT_STANDARD, EPT_TRIANGLES, video::EIT_16BIT);
 		if (wireMaterial)
 		{
-			driver->setMaterial(*wireMaterial);
-			driver->drawVertexPrimitiveList(vertices, beams * beam::BeamVertexCount,
+			driver.setMaterial(*wireMaterial);
+			driver.drawVertexPrimitiveList(vertices, beams * beam::BeamVertexCount,
 			    ShortIndices.data(), beams * triangles, video::EVT_STANDARD, EPT_TRIANGLES,
 			    video::EIT_16BIT);
 		}
@@ -586,38 +541,15 @@ void CBeamSetSceneNode::leaveBoundingBoxReach(const SBeam& b)
 		BoxOutdated = true;
 }
 
-video::SMaterial& CBeamSetSceneNode::getMaterial(u32)
+void CBeamSetSceneNode::writeNodeAttributes(io::IAttributes& out) const
 {
-	return Material;
+	out.addBool(SortedAttribute, Sorted);
+	out.addInt(CountAttribute, static_cast<s32>(getBeamCount()));
+	writeBeams(out);
+	writeLook(out);
 }
 
-u32 CBeamSetSceneNode::getMaterialCount() const
-{
-	return 1;
-}
-
-ESCENE_NODE_TYPE CBeamSetSceneNode::getType() const
-{
-	return ESNT_BEAM_SET;
-}
-
-void CBeamSetSceneNode::serializeAttributes(
-    io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
-{
-	if (!out)
-		return;
-	beam::runGuarded("CBeamSetSceneNode: attributes not written",
-	    [&]
-	    {
-		    ISceneNode::serializeAttributes(out, options);
-		    out->addBool(SortedAttribute, Sorted);
-		    out->addInt(CountAttribute, static_cast<s32>(getBeamCount()));
-		    writeBeams(out);
-		    beam::writeLookAttributes(*out, Look);
-	    });
-}
-
-void CBeamSetSceneNode::writeBeams(io::IAttributes* out) const
+void CBeamSetSceneNode::writeBeams(io::IAttributes& out) const
 {
 	// Built in a standard string, which grows in steps; the engine's string
 	// would copy the whole text for every beam.
@@ -648,35 +580,23 @@ void CBeamSetSceneNode::writeBeams(io::IAttributes* out) const
 			text += EntrySeparator;
 		text.append(entry, p);
 	}
-	out->addString(BeamsAttribute, core::stringw(text.c_str()).c_str());
+	out.addString(BeamsAttribute, core::stringw(text.c_str()).c_str());
 }
 
-void CBeamSetSceneNode::deserializeAttributes(
-    io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+void CBeamSetSceneNode::readNodeAttributes(io::IAttributes& in)
 {
-	if (!in)
-		return;
-	beam::runGuarded("CBeamSetSceneNode: attributes not read",
-	    [&]
-	    {
-		    ISceneNode::deserializeAttributes(in, options);
-		    Sorted = in->getAttributeAsBool(SortedAttribute);
-		    const beam::SBeamLook look = beam::readLookAttributes(*in);
-		    setTextureMode(look.TextureMode);
-		    setCaps(look.Caps);
-		    setSizeInPixels(look.SizeInPixels);
-		    Look = look;
-		    readBeams(in);
-	    });
+	Sorted = in.getAttributeAsBool(SortedAttribute);
+	readLook(in);
+	readBeams(in);
 }
 
-void CBeamSetSceneNode::readBeams(io::IAttributes* in)
+void CBeamSetSceneNode::readBeams(io::IAttributes& in)
 {
-	const core::stringw text = in->getAttributeAsStringW(BeamsAttribute);
+	const core::stringw text = in.getAttributeAsStringW(BeamsAttribute);
 	u32 limit = ~0u;
-	if (in->existsAttribute(CountAttribute))
+	if (in.existsAttribute(CountAttribute))
 	{
-		const s32 count = in->getAttributeAsInt(CountAttribute);
+		const s32 count = in.getAttributeAsInt(CountAttribute);
 		limit = count < 1 ? 0u : static_cast<u32>(count);
 	}
 

@@ -1,9 +1,7 @@
 #include "CBeamTrailSceneNode.h"
 
 #include "BeamChainGeometry.h"
-#include "BeamDebugDrawing.h"
 #include "BeamLog.h"
-#include "BeamLookHelpers.h"
 #include "BeamText.h"
 
 #include <cmath>
@@ -22,9 +20,6 @@ namespace
 
 constexpr u32 DefaultMaxPoints = 64;
 constexpr u32 MinPoints = 2;
-//! As for the chain: a mitre reaches at most twice the thickness.
-constexpr f32 PointReach = 2.f;
-
 constexpr const c8* KeysAttribute = "Keys";
 
 using beam::EEntryToken;
@@ -33,23 +28,20 @@ using beam::EEntryToken;
 constexpr EEntryToken KeyEntryForm[] = {
     EEntryToken::Number, EEntryToken::Number, EEntryToken::Color};
 
-bool isFinite(const core::vector3df& v)
-{
-	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
-}
-
 } // end anonymous namespace
 
 CBeamTrailSceneNode::CBeamTrailSceneNode(
     ISceneNode* parent, ISceneManager* mgr, ISceneNode* followed, s32 id)
-    : ISceneNode(parent, mgr, id), MaxGap(std::numeric_limits<f32>::infinity()),
+    : CBeamTrailSceneNode(parent, mgr, id, followed)
+{
+}
+
+CBeamTrailSceneNode::CBeamTrailSceneNode(
+    ISceneNode* parent, ISceneManager* mgr, s32 id, ISceneNode* followed)
+    : CBeamSceneNodeBase(parent, mgr, id, ESNT_BEAM_TRAIL, "CBeamTrailSceneNode"),
+      MaxGap(std::numeric_limits<f32>::infinity()),
       Geometry(std::make_unique<beam::CChainGeometry>())
 {
-#ifdef _DEBUG
-	setDebugName("CBeamTrailSceneNode");
-#endif
-	Material.Lighting = false;
-	Material.ZWriteEnable = false;
 	Box.reset(0.f, 0.f, 0.f);
 	setMaxPoints(DefaultMaxPoints);
 	setFollowed(followed);
@@ -61,14 +53,9 @@ CBeamTrailSceneNode::~CBeamTrailSceneNode()
 		Followed->drop();
 }
 
-void CBeamTrailSceneNode::OnAnimate(u32 timeMs)
-{
-	beam::runGuarded("CBeamTrailSceneNode: not animated", [&] { animate(timeMs); });
-}
-
 void CBeamTrailSceneNode::animate(u32 timeMs)
 {
-	ISceneNode::OnAnimate(timeMs);
+	CBeamSceneNodeBase::animate(timeMs);
 	if (Animated && timeMs < LastTime)
 		return;
 	Animated = true;
@@ -80,7 +67,7 @@ void CBeamTrailSceneNode::animate(u32 timeMs)
 	if (Followed && MaxPointCount > 0)
 	{
 		const core::vector3df position = Followed->getAbsolutePosition();
-		if (isFinite(position))
+		if (beam::isFinite(position))
 		{
 			HasHead = true;
 			if (LeftCount > 0)
@@ -173,22 +160,7 @@ void CBeamTrailSceneNode::evaluateKeys(f32 t, f32& size, video::SColor& color) c
 void CBeamTrailSceneNode::rebuildBoundingBox()
 {
 	core::aabbox3d<f32> world;
-	bool empty = true;
-	for (u32 i = 0; i < PointCount; ++i)
-	{
-		const SBeamPoint& p = Points[i];
-		// A thickness in pixels has no reach in world units.
-		const f32 reach = Look.SizeInPixels ? 0.f : std::fabs(p.Size) * PointReach;
-		const core::vector3df grow(reach, reach, reach);
-		const bool grown =
-		    std::isfinite(reach) && isFinite(p.Position - grow) && isFinite(p.Position + grow);
-		if (empty)
-			world.reset(p.Position);
-		empty = false;
-		world.addInternalPoint(grown ? p.Position - grow : p.Position);
-		world.addInternalPoint(grown ? p.Position + grow : p.Position);
-	}
-	if (empty)
+	if (!beam::getChainBox(Points.data(), PointCount, Look.SizeInPixels, world))
 	{
 		Box.reset(0.f, 0.f, 0.f);
 		return;
@@ -201,58 +173,24 @@ void CBeamTrailSceneNode::rebuildBoundingBox()
 		toLocal.transformBoxEx(Box = world);
 }
 
-void CBeamTrailSceneNode::OnRegisterSceneNode()
+bool CBeamTrailSceneNode::isEmpty() const
 {
-	beam::runGuarded(
-	    "CBeamTrailSceneNode: not registered for rendering", [this] { registerForRendering(); });
+	return PointCount < 2;
 }
 
-void CBeamTrailSceneNode::registerForRendering()
+void CBeamTrailSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraSceneNode&,
+    const beam::SBeamView& view, const beam::SPixelScale* pixels)
 {
-	if (!IsVisible)
-		return;
-	if (PointCount >= 2)
-		SceneManager->registerNodeForRendering(this, ESNRP_AUTOMATIC);
-	ISceneNode::OnRegisterSceneNode();
-}
-
-void CBeamTrailSceneNode::render()
-{
-	beam::runGuarded("CBeamTrailSceneNode: frame not drawn", [this] { drawFrame(); });
-}
-
-void CBeamTrailSceneNode::drawFrame()
-{
-	video::IVideoDriver* driver = SceneManager->getVideoDriver();
-	ICameraSceneNode* camera = SceneManager->getActiveCamera();
-	if (!camera || !driver || PointCount < 2)
-		return;
-	// What is drawn into: a render target, the window or a viewport of it.
-	const core::dimension2d<u32> picture = beam::getPictureSize(*driver);
-	beam::SBeamView view;
-	if (!beam::buildBeamView(*camera, picture, view))
+	if (PointCount < 2)
 		return;
 	// The head where the followed node is now, after every node was animated.
-	if (HasHead && Followed && isFinite(Followed->getAbsolutePosition()))
+	if (HasHead && Followed && beam::isFinite(Followed->getAbsolutePosition()))
 		Points[0].Position = Followed->getAbsolutePosition();
-	beam::SPixelScale pixels;
-	if (Look.SizeInPixels)
-		beam::buildPixelScale(*camera, picture, pixels);
-	if (!Geometry->build(
-	        view, Points.data(), PointCount, Look, Look.SizeInPixels ? &pixels : nullptr))
+	if (!Geometry->build(view, Points.data(), PointCount, Look, pixels))
 		return;
-
-	if (DebugDataVisible & EDS_BBOX)
-		beam::drawBoundingBox(driver, AbsoluteTransformation, Box);
-	driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
-	Geometry->draw(driver, Material, Look.Caps);
-	if (DebugDataVisible & EDS_MESH_WIRE_OVERLAY)
-	{
-		video::SMaterial wireMaterial;
-		wireMaterial.Lighting = false;
-		wireMaterial.Wireframe = true;
-		Geometry->draw(driver, wireMaterial, Look.Caps);
-	}
+	drawBoxOverlay(driver);
+	drawWithOverlay(driver,
+	    [&](const video::SMaterial& material) { Geometry->draw(&driver, material, Look.Caps); });
 }
 
 const core::aabbox3d<f32>& CBeamTrailSceneNode::getBoundingBox() const
@@ -260,44 +198,18 @@ const core::aabbox3d<f32>& CBeamTrailSceneNode::getBoundingBox() const
 	return Box;
 }
 
-video::SMaterial& CBeamTrailSceneNode::getMaterial(u32)
+void CBeamTrailSceneNode::writeNodeAttributes(io::IAttributes& out) const
 {
-	return Material;
-}
-
-u32 CBeamTrailSceneNode::getMaterialCount() const
-{
-	return 1;
-}
-
-ESCENE_NODE_TYPE CBeamTrailSceneNode::getType() const
-{
-	return ESNT_BEAM_TRAIL;
-}
-
-void CBeamTrailSceneNode::serializeAttributes(
-    io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
-{
-	beam::runGuarded(
-	    "CBeamTrailSceneNode: attributes not written", [&] { writeAttributes(out, options); });
-}
-
-void CBeamTrailSceneNode::writeAttributes(
-    io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
-{
-	if (!out)
-		return;
-	ISceneNode::serializeAttributes(out, options);
-	beam::writeLookAttributes(*out, Look);
-	beam::addExactFloat(out, "SegmentLength", SegmentLength);
-	out->addInt("Lifetime", static_cast<s32>(Lifetime));
-	out->addInt("MaxPoints", static_cast<s32>(MaxPointCount));
-	beam::addExactFloat(out, "MaxGap", MaxGap);
+	writeLook(out);
+	beam::addExactFloat(&out, "SegmentLength", SegmentLength);
+	out.addInt("Lifetime", static_cast<s32>(Lifetime));
+	out.addInt("MaxPoints", static_cast<s32>(MaxPointCount));
+	beam::addExactFloat(&out, "MaxGap", MaxGap);
 	// The curve's ends as the two-key form, then the whole curve.
-	beam::addExactFloat(out, "HeadSize", getHeadSize());
-	beam::addExactFloat(out, "TailSize", getTailSize());
-	out->addColor("HeadColor", getHeadColor());
-	out->addColor("TailColor", getTailColor());
+	beam::addExactFloat(&out, "HeadSize", getHeadSize());
+	beam::addExactFloat(&out, "TailSize", getTailSize());
+	out.addColor("HeadColor", getHeadColor());
+	out.addColor("TailColor", getTailColor());
 	std::string keys;
 	for (u32 i = 0; i < KeyCount; ++i)
 	{
@@ -309,55 +221,44 @@ void CBeamTrailSceneNode::writeAttributes(
 		keys += ' ';
 		beam::appendColor(keys, Keys[i].Color);
 	}
-	out->addString(KeysAttribute, core::stringw(keys.c_str()).c_str());
+	out.addString(KeysAttribute, core::stringw(keys.c_str()).c_str());
 }
 
-void CBeamTrailSceneNode::deserializeAttributes(
-    io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+void CBeamTrailSceneNode::readNodeAttributes(io::IAttributes& in)
 {
-	beam::runGuarded(
-	    "CBeamTrailSceneNode: attributes not read", [&] { readAttributes(in, options); });
-}
-
-void CBeamTrailSceneNode::readAttributes(
-    io::IAttributes* in, io::SAttributeReadWriteOptions* options)
-{
-	if (!in)
-		return;
-	ISceneNode::deserializeAttributes(in, options);
-	Look = beam::readLookAttributes(*in);
+	readLook(in);
 	f32 value = 0.f;
-	if (beam::readExactFloat(in, "SegmentLength", value))
+	if (beam::readExactFloat(&in, "SegmentLength", value))
 		setSegmentLength(value);
-	if (in->existsAttribute("Lifetime"))
+	if (in.existsAttribute("Lifetime"))
 	{
-		const s32 lifetime = in->getAttributeAsInt("Lifetime");
+		const s32 lifetime = in.getAttributeAsInt("Lifetime");
 		if (lifetime > 0)
 			setLifetime(static_cast<u32>(lifetime));
 	}
-	if (in->existsAttribute("MaxPoints"))
+	if (in.existsAttribute("MaxPoints"))
 	{
-		const s32 count = in->getAttributeAsInt("MaxPoints");
+		const s32 count = in.getAttributeAsInt("MaxPoints");
 		if (count <= 0 || !setMaxPoints(static_cast<u32>(count)))
 			beam::logWarning("CBeamTrailSceneNode: MaxPoints refused; the trail keeps its limit");
 	}
-	if (in->existsAttribute("MaxGap") &&
-	    beam::readNumberOrInfinity(in->getAttributeAsStringW("MaxGap"), value))
+	if (in.existsAttribute("MaxGap") &&
+	    beam::readNumberOrInfinity(in.getAttributeAsStringW("MaxGap"), value))
 		setMaxGap(value);
 	f32 head = getHeadSize();
 	f32 tail = getTailSize();
-	beam::readExactFloat(in, "HeadSize", head);
-	beam::readExactFloat(in, "TailSize", tail);
+	beam::readExactFloat(&in, "HeadSize", head);
+	beam::readExactFloat(&in, "TailSize", tail);
 	setSize(head, tail);
 	video::SColor headColor = getHeadColor();
 	video::SColor tailColor = getTailColor();
-	if (in->existsAttribute("HeadColor"))
-		headColor = in->getAttributeAsColor("HeadColor");
-	if (in->existsAttribute("TailColor"))
-		tailColor = in->getAttributeAsColor("TailColor");
+	if (in.existsAttribute("HeadColor"))
+		headColor = in.getAttributeAsColor("HeadColor");
+	if (in.existsAttribute("TailColor"))
+		tailColor = in.getAttributeAsColor("TailColor");
 	setColor(headColor, tailColor);
-	if (in->existsAttribute(KeysAttribute))
-		readKeys(in->getAttributeAsStringW(KeysAttribute));
+	if (in.existsAttribute(KeysAttribute))
+		readKeys(in.getAttributeAsStringW(KeysAttribute));
 }
 
 void CBeamTrailSceneNode::readKeys(const core::stringw& text)

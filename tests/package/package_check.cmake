@@ -261,7 +261,7 @@ elseif(STEP STREQUAL "no_demo")
     endif()
     run("Listing the symbols of ${library}" OUTPUT symbols
       COMMAND nm -C --defined-only ${dynamic} "${library}")
-    if(NOT symbols MATCHES "irr::scene::CBeamSceneNode::render\\(\\)")
+    if(NOT symbols MATCHES "irr::scene::CBeamSceneNode::setLine\\(")
       message(FATAL_ERROR "${library} does not define the beam node:\n${symbols}")
     endif()
     if(symbols MATCHES "irr::demo::")

@@ -1,0 +1,151 @@
+#include "CBeamSceneNodeBase.h"
+
+#include "BeamDebugDrawing.h"
+#include "BeamGeometry.h"
+#include "BeamLog.h"
+#include "BeamLookHelpers.h"
+
+namespace irr
+{
+namespace scene
+{
+
+namespace
+{
+
+video::SMaterial makeWireOverlay()
+{
+	video::SMaterial material;
+	material.Lighting = false;
+	material.Wireframe = true;
+	return material;
+}
+
+//! Unlit lines: the same for every node and frame.
+const video::SMaterial WireOverlay = makeWireOverlay();
+
+} // end anonymous namespace
+
+CBeamSceneNodeBase::CBeamSceneNodeBase(
+    ISceneNode* parent, ISceneManager* mgr, s32 id, ESCENE_NODE_TYPE type, const c8* name)
+    : ISceneNode(parent, mgr, id), Type(type), Name(name)
+{
+#ifdef _DEBUG
+	setDebugName(name);
+#endif
+	Material.Lighting = false;
+	Material.ZWriteEnable = false;
+}
+
+void CBeamSceneNodeBase::OnAnimate(u32 timeMs)
+{
+	beam::runGuarded(Name, "not animated", [&] { animate(timeMs); });
+}
+
+void CBeamSceneNodeBase::animate(u32 timeMs)
+{
+	ISceneNode::OnAnimate(timeMs);
+}
+
+void CBeamSceneNodeBase::OnRegisterSceneNode()
+{
+	beam::runGuarded(Name, "not registered for rendering", [this] { registerForRendering(); });
+}
+
+void CBeamSceneNodeBase::registerForRendering()
+{
+	if (!IsVisible)
+		return;
+	if (!isEmpty())
+		SceneManager->registerNodeForRendering(this, ESNRP_AUTOMATIC);
+	ISceneNode::OnRegisterSceneNode();
+}
+
+void CBeamSceneNodeBase::render()
+{
+	beam::runGuarded(Name, "frame not drawn", [this] { drawWithCamera(); });
+}
+
+void CBeamSceneNodeBase::drawWithCamera()
+{
+	video::IVideoDriver* driver = SceneManager->getVideoDriver();
+	ICameraSceneNode* camera = SceneManager->getActiveCamera();
+	if (!camera || !driver)
+		return;
+	// What is drawn into: a render target, the window or a viewport of it.
+	const core::dimension2d<u32> picture = beam::getPictureSize(*driver);
+	// The caps face the camera and the strips lie across the beams as the
+	// picture shows them: without a frame of the camera nothing can.
+	beam::SBeamView view;
+	if (!beam::buildBeamView(*camera, picture, view))
+		return;
+	beam::SPixelScale pixels;
+	if (Look.SizeInPixels)
+		beam::buildPixelScale(*camera, picture, pixels);
+	drawFrame(*driver, *camera, view, Look.SizeInPixels ? &pixels : nullptr);
+}
+
+video::SMaterial& CBeamSceneNodeBase::getMaterial(u32)
+{
+	return Material;
+}
+
+u32 CBeamSceneNodeBase::getMaterialCount() const
+{
+	return 1;
+}
+
+ESCENE_NODE_TYPE CBeamSceneNodeBase::getType() const
+{
+	return Type;
+}
+
+void CBeamSceneNodeBase::serializeAttributes(
+    io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+{
+	if (!out)
+		return;
+	beam::runGuarded(Name, "attributes not written",
+	    [&]
+	    {
+		    ISceneNode::serializeAttributes(out, options);
+		    writeNodeAttributes(*out);
+	    });
+}
+
+void CBeamSceneNodeBase::deserializeAttributes(
+    io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+{
+	if (!in)
+		return;
+	beam::runGuarded(Name, "attributes not read",
+	    [&]
+	    {
+		    ISceneNode::deserializeAttributes(in, options);
+		    readNodeAttributes(*in);
+	    });
+}
+
+void CBeamSceneNodeBase::writeLook(io::IAttributes& out) const
+{
+	beam::writeLookAttributes(out, Look);
+}
+
+void CBeamSceneNodeBase::readLook(io::IAttributes& in)
+{
+	setLook(beam::readLookAttributes(in));
+}
+
+void CBeamSceneNodeBase::drawBoxOverlay(video::IVideoDriver& driver) const
+{
+	if (DebugDataVisible & EDS_BBOX)
+		beam::drawBoundingBox(&driver, AbsoluteTransformation, getBoundingBox());
+}
+
+const video::SMaterial* CBeamSceneNodeBase::getWireOverlay() const
+{
+	return (DebugDataVisible & EDS_MESH_WIRE_OVERLAY) ? &WireOverlay : nullptr;
+}
+
+} // end namespace scene
+} // end namespace irr
