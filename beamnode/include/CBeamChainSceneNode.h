@@ -4,6 +4,7 @@
 
 #include <irrlicht.h>
 
+#include "BeamFacing.h"
 #include "BeamTypes.h"
 #include "CBeamSceneNodeBase.h"
 
@@ -35,7 +36,10 @@ the ribbon keeps its full thickness along both segments (a mitred join), but
 never farther than twice the thickness from their point, so sharp turns stay
 bounded. A segment without a direction on the screen (of zero length, or seen
 end on) takes its neighbour's; the part of a segment in front of the camera
-gives its direction, as for a beam.
+gives its direction, as for a beam. Another facing (setFacing()) lays the
+ribbon flat in a plane (EBF_FIXED_NORMAL, a normal in world coordinates) or
+spans it along the chain's own axis (EBF_FOLLOWED_AXIS: an axis in the chain's
+space, turned by its absolute rotation), without caps.
 
 Vertices (getVertices()): the start cap 0-3, then two per point, point i's at
 4 + 2i (its -R edge) and 5 + 2i (its +R edge), then the end cap. A chain of two
@@ -53,7 +57,7 @@ Memory grows only in addPoint() and reserve(), never in drawing; at most
 MaxPoints points. An index at or beyond getPointCount() is ignored: setPoint()
 and removePoint() do nothing, and the getters return a zero vector, a
 thickness of 0 and a colour of 0. */
-class CBeamChainSceneNode : public CBeamSceneNodeBase
+class CBeamChainSceneNode : public CBeamSceneNodeBase, public CBeamFacingSettings
 {
 public:
 	//! Most points of a chain: all of them fit one draw call on every driver.
@@ -72,7 +76,8 @@ public:
 	const core::aabbox3d<f32>& getBoundingBox() const override;
 
 	// serializeAttributes() writes the engine's attributes, then the look ("TextureMode",
-	// "TextureLength", "TextureOffset", "Caps", "SizeInPixels"), "PointCount" and "Points".
+	// "TextureLength", "TextureOffset", "Caps", "SizeInPixels"), the facing ("Facing",
+	// "FacingAxis"), "PointCount" and "Points".
 	// "Points" is one string holding every point, the points separated by
 	// semicolons: x, y, z and the thickness as the shortest decimal numbers
 	// that read back as the same floats, then the colour as eight hexadecimal
@@ -89,7 +94,7 @@ public:
 	// a character outside printable ASCII, when a number is not finite or
 	// underflows, and when the chain already holds MaxPoints. When "PointCount"
 	// is present, at most that many entries are accepted. Memory is taken only for entries accepted. A
-	// look setting that is missing or malformed takes its default, as for a beam.
+	// look or facing setting that is missing or malformed takes its default, as for a beam.
 
 	//! Appends a point and returns its index; InvalidPoint, adding nothing,
 	//! when the chain holds MaxPoints or memory cannot be had.

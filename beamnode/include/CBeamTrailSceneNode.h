@@ -5,6 +5,7 @@
 
 #include <irrlicht.h>
 
+#include "BeamFacing.h"
 #include "BeamTypes.h"
 #include "CBeamSceneNodeBase.h"
 
@@ -46,9 +47,15 @@ age out. A jump of the followed node farther than the maximal gap (a
 teleport, a respawn) ends the old trail at once and starts a new one where
 the node now is, rather than drawing a streak across the world.
 
+The ribbon faces the camera unless setFacing() says otherwise: flat in a
+plane (EBF_FIXED_NORMAL: tyre marks on a road), or along the followed node's
+axis (EBF_FOLLOWED_AXIS: the axis given in the followed node's space; each
+point keeps it as the node's absolute rotation turned it when the point was
+left, the head as it turns it now). Only a ribbon facing the camera has caps.
+
 Memory is taken when the point limit changes (a ring of getMaxPoints()
 points and the ribbon's vertices), never while animating or drawing. */
-class CBeamTrailSceneNode : public CBeamSceneNodeBase
+class CBeamTrailSceneNode : public CBeamSceneNodeBase, public CBeamFacingSettings
 {
 public:
 	//! Creates a trail behind followed (which may be null); it is attached to
@@ -68,11 +75,11 @@ public:
 	//! thickness, as of the last OnAnimate().
 	const core::aabbox3d<f32>& getBoundingBox() const override;
 
-	// serializeAttributes() writes the engine's attributes, then the look and the trail's settings
-	// (not its points, nor the followed node).
+	// serializeAttributes() writes the engine's attributes, then the look, the facing and the
+	// trail's settings (not its points, nor the followed node).
 	//
 	// deserializeAttributes() reads what serializeAttributes() writes; a trail setting missing or
-	// malformed keeps its value, a look setting takes its default, as for a beam.
+	// malformed keeps its value, a look or facing setting takes its default, as for a beam.
 	// A "MaxPoints" that setMaxPoints() refuses (or below 1) logs a warning
 	// through the engine's logger, and so does a "Keys" that setKeys() refuses
 	// or that holds an entry other than two numbers (time, thickness) and a
@@ -156,16 +163,20 @@ private:
 	void readNodeAttributes(io::IAttributes& in) override;
 	//! Reads "Keys", a list of keys each its time, thickness and colour.
 	void readKeys(const core::stringw& text);
-	//! A point left behind, and when.
+	//! A point left behind, when, and the followed node's axis then (a unit
+	//! vector in world coordinates).
 	struct SLeftPoint
 	{
 		core::vector3df Position;
 		u32 Time;
+		core::vector3df Axis;
 	};
 
 	void letGoOfLeftScene();
 	void dropOldPoints(u32 now);
-	void leavePoint(const core::vector3df& position, u32 now);
+	void leavePoint(const core::vector3df& position, const core::vector3df& axis, u32 now);
+	//! The facing axis as the followed node turns it now (the axis itself without one).
+	core::vector3df getFollowedAxis() const;
 	//! Rebuilds Points, the head first, with thickness and colour by age.
 	void writePoints(u32 now);
 	const SLeftPoint& leftPoint(u32 newestFirst) const;
@@ -182,6 +193,8 @@ private:
 	bool HasHead = false;
 	//! The trail as it stands, the head first, in world coordinates.
 	std::vector<SBeamPoint> Points;
+	//! Each of Points' axis, for EBF_FOLLOWED_AXIS.
+	std::vector<core::vector3df> PointAxes;
 	u32 PointCount = 0;
 
 	u32 MaxPointCount = 0;

@@ -1,10 +1,12 @@
-// The camera-facing ribbon through a chain of points: what every node that
-// draws one (the chain, the trail) keeps and does each frame.
+// The ribbon through a chain of points, facing the camera or turned as its
+// facing says: what every node that draws one (the chain, the trail) keeps and
+// does each frame.
 #ifndef BEAM_BEAM_CHAIN_GEOMETRY_H_INCLUDED
 #define BEAM_BEAM_CHAIN_GEOMETRY_H_INCLUDED
 
 #include <irrlicht.h>
 
+#include "BeamFacing.h"
 #include "BeamGeometry.h"
 #include "BeamLook.h"
 #include "BeamLookHelpers.h"
@@ -23,6 +25,17 @@ namespace beam
 //! indices of one draw call on every driver the engine has, the software
 //! driver's 65,535 indices a call included.
 constexpr u32 MaxChainPoints = 10000;
+
+//! How a ribbon is turned, in world coordinates (see E_BEAM_FACING).
+struct SChainFacing
+{
+	E_BEAM_FACING Facing = EBF_CAMERA;
+	//! A unit vector: the plane's normal for EBF_FIXED_NORMAL; every point's
+	//! axis for EBF_FOLLOWED_AXIS when Axes is null.
+	core::vector3df Axis{0.f, 1.f, 0.f};
+	//! For EBF_FOLLOWED_AXIS: each point's own unit axis, or null.
+	const core::vector3df* Axes = nullptr;
+};
 
 //! The vertices and indices of a ribbon through up to a reserved number of
 //! points, rebuilt from the points each frame without allocating.
@@ -46,11 +59,15 @@ public:
 	Returns false, writing nothing, when count is below 2 or above the
 	capacity, or a point's position or thickness is not finite or so large
 	(beyond 1e38 on an axis, a thickness beyond 1e38) that a corner could
-	overflow. */
+	overflow. The ribbon is turned as facing says; its caps are written for
+	every facing but drawn for EBF_CAMERA alone. */
 	bool build(const SBeamView& view, const SBeamPoint* points, u32 count, const SBeamLook& look,
-	    const SPixelScale* pixels);
+	    const SPixelScale* pixels, const SChainFacing& facing = SChainFacing());
 
 	//! Draws what the last build() wrote: one call of drawVertexPrimitiveList.
+	/** The caps only when asked for and the ribbon faces the camera; a ribbon
+	of another facing without back-face culling, so that both of its sides
+	show. */
 	void draw(video::IVideoDriver* driver, const video::SMaterial& material, bool caps) const;
 
 	//! The vertices of the last build(), or null before the first.
@@ -60,12 +77,24 @@ public:
 
 private:
 	void writeEndCapIndices(u32 count);
+	//! Each segment's unit strip direction, across it as the screen shows it.
+	void writeScreenStrips(const SBeamView& view, const SBeamPoint* points, u32 count);
+	//! Each segment's unit strip direction, across it at right angles to normal.
+	void writePlaneStrips(const SBeamPoint* points, u32 count, const core::vector3df& normal);
+	//! Gives each segment without a direction of its own its neighbour's.
+	void fillUndirectedStrips(u32 segments, const core::vector3df& fallback);
+	//! Each point's normal: the reversed view, the plane's normal, or across
+	//! the chain and the point's axis.
+	void writeNormals(
+	    const SBeamView& view, const SBeamPoint* points, u32 count, const SChainFacing& facing);
 	void writeTextureCoords(const SBeamPoint* points, u32 count, const SBeamLook& look);
 
 	u32 Capacity = 0;
 	u32 VertexCount = 0;
 	//! The points the end cap's indices were written for.
 	u32 IndexedPoints = 0;
+	//! The facing of the last build().
+	E_BEAM_FACING Facing = EBF_CAMERA;
 	std::vector<video::S3DVertex> Vertices;
 	//! Start cap, end cap, then the strip's segments, six indices each.
 	std::vector<u16> Indices;

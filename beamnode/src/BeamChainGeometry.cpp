@@ -27,6 +27,11 @@ constexpr f32 MinBisectorSquare = 1e-12f;
 //! twice the thickness: its length is 2 / |sum| half thicknesses.
 constexpr f32 MitreLimitSquare = 0.25f;
 
+//! Squared length below which the cross product of a unit normal and a
+//! segment scaled to at most 1 on each axis gives no direction across it: the
+//! segment runs along the normal.
+constexpr f32 MinAcrossSquare = 1e-12f;
+
 //! Texture coordinates of the caps, which show the whole texture (as the beam's).
 constexpr f32 CapTexCoords[4][2] = {{1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}, {0.f, 1.f}};
 
@@ -114,7 +119,7 @@ void CChainGeometry::writeEndCapIndices(u32 count)
 }
 
 bool CChainGeometry::build(const SBeamView& view, const SBeamPoint* points, u32 count,
-    const SBeamLook& look, const SPixelScale* pixels)
+    const SBeamLook& look, const SPixelScale* pixels, const SChainFacing& facing)
 {
 	if (count < 2 || count > Capacity)
 		return false;
@@ -128,6 +133,51 @@ bool CChainGeometry::build(const SBeamView& view, const SBeamPoint* points, u32 
 			return false;
 	}
 
+	const u32 segments = count - 1;
+	if (facing.Facing == EBF_CAMERA)
+		writeScreenStrips(view, points, count);
+	else if (facing.Facing == EBF_FIXED_NORMAL)
+		writePlaneStrips(points, count, facing.Axis);
+
+	video::S3DVertex* v = Vertices.data();
+	writeCapVertices(view.Frame, points[0].Position, HalfSizes[0], v);
+	for (u32 i = 0; i < count; ++i)
+	{
+		const core::vector3df& p = points[i].Position;
+		const f32 reach = std::fabs(HalfSizes[i]);
+		core::vector3df offset;
+		if (facing.Facing == EBF_FOLLOWED_AXIS)
+			offset = (facing.Axes ? facing.Axes[i] : facing.Axis) * reach;
+		else if (i == 0)
+			offset = getStripOffset(Strips[0], reach);
+		else if (i == segments)
+			offset = getStripOffset(Strips[segments - 1], reach);
+		else
+			offset = getMitreOffset(Strips[i - 1], Strips[i], reach);
+		v[4 + 2 * i].Pos = p - offset;
+		v[5 + 2 * i].Pos = p + offset;
+	}
+	video::S3DVertex* endCap = v + 4 + 2 * count;
+	writeCapVertices(view.Frame, points[segments].Position, HalfSizes[segments], endCap);
+
+	VertexCount = 2 * count + 8;
+	Facing = facing.Facing;
+	writeNormals(view, points, count, facing);
+	for (u32 j = 0; j < 4; ++j)
+	{
+		v[j].Color = points[0].Color;
+		endCap[j].Color = points[segments].Color;
+	}
+	for (u32 i = 0; i < count; ++i)
+		v[4 + 2 * i].Color = v[5 + 2 * i].Color = points[i].Color;
+	writeTextureCoords(points, count, look);
+	if (IndexedPoints != count)
+		writeEndCapIndices(count);
+	return true;
+}
+
+void CChainGeometry::writeScreenStrips(const SBeamView& view, const SBeamPoint* points, u32 count)
+{
 	// Each point through the view once: whether it lies in view, and where on
 	// the screen. A segment between two points in view is not clipped, and its
 	// direction is the one between their screen points: the same bits as a
@@ -141,11 +191,10 @@ bool CChainGeometry::build(const SBeamView& view, const SBeamPoint* points, u32 
 	// segment without a direction on the screen (of zero length, or seen end
 	// on) takes its neighbour's, so that a repeated point bends nothing.
 	const u32 segments = count - 1;
-	u32 firstDirected = segments;
 	for (u32 k = 0; k < segments; ++k)
 	{
 		core::vector2df d;
-		if (Inside[k] && Inside[k + 1])
+		if (!view.Frustum || (Inside[k] && Inside[k + 1]))
 			d = getScreenDirectionBetween(view, Screen[k], Screen[k + 1]);
 		else
 		{
@@ -156,52 +205,80 @@ bool CChainGeometry::build(const SBeamView& view, const SBeamPoint* points, u32 
 		}
 		Directed[k] = hasDirection(d);
 		Strips[k] = getStripDirection(view.Frame, d);
-		if (Directed[k] && firstDirected == segments)
-			firstDirected = k;
 	}
-	if (firstDirected < segments)
-	{
-		for (u32 k = 0; k < firstDirected; ++k)
-			Strips[k] = Strips[firstDirected];
-		for (u32 k = firstDirected + 1; k < segments; ++k)
-			if (!Directed[k])
-				Strips[k] = Strips[k - 1];
-	}
+	// Without any direction on the screen, the strip lies along the camera's down.
+	fillUndirectedStrips(segments, view.Frame.Down);
+}
 
+void CChainGeometry::writePlaneStrips(
+    const SBeamPoint* points, u32 count, const core::vector3df& normal)
+{
+	// Across each segment within the plane: normal x segment, from the
+	// segment scaled to its largest component first, so that no product
+	// overflows. A segment of no length, or along the normal, has no direction.
+	const u32 segments = count - 1;
+	for (u32 k = 0; k < segments; ++k)
+	{
+		const core::vector3df d = points[k + 1].Position - points[k].Position;
+		const f32 largest = std::fmax(std::fabs(d.X), std::fmax(std::fabs(d.Y), std::fabs(d.Z)));
+		const core::vector3df across =
+		    largest > 0.f ? normal.crossProduct(d / largest) : core::vector3df();
+		const f32 lengthSq = across.dotProduct(across);
+		Directed[k] = lengthSq > MinAcrossSquare;
+		Strips[k] = Directed[k] ? across / std::sqrt(lengthSq) : core::vector3df();
+	}
+	// Without any direction, any line of the plane will do.
+	const core::vector3df x = normal.crossProduct(core::vector3df(1.f, 0.f, 0.f));
+	const core::vector3df z = normal.crossProduct(core::vector3df(0.f, 0.f, 1.f));
+	const core::vector3df& fallback = x.dotProduct(x) > z.dotProduct(z) ? x : z;
+	fillUndirectedStrips(segments, fallback / std::sqrt(fallback.dotProduct(fallback)));
+}
+
+void CChainGeometry::fillUndirectedStrips(u32 segments, const core::vector3df& fallback)
+{
+	u32 firstDirected = 0;
+	while (firstDirected < segments && !Directed[firstDirected])
+		++firstDirected;
+	if (firstDirected == segments)
+	{
+		for (u32 k = 0; k < segments; ++k)
+			Strips[k] = fallback;
+		return;
+	}
+	for (u32 k = 0; k < firstDirected; ++k)
+		Strips[k] = Strips[firstDirected];
+	for (u32 k = firstDirected + 1; k < segments; ++k)
+		if (!Directed[k])
+			Strips[k] = Strips[k - 1];
+}
+
+void CChainGeometry::writeNormals(
+    const SBeamView& view, const SBeamPoint* points, u32 count, const SChainFacing& facing)
+{
 	video::S3DVertex* v = Vertices.data();
-	writeCapVertices(view.Frame, points[0].Position, HalfSizes[0], v);
+	const core::vector3df reversedView = -view.Frame.View;
 	for (u32 i = 0; i < count; ++i)
 	{
-		const core::vector3df& p = points[i].Position;
-		const f32 reach = std::fabs(HalfSizes[i]);
-		core::vector3df offset;
-		if (i == 0)
-			offset = getStripOffset(Strips[0], reach);
-		else if (i == segments)
-			offset = getStripOffset(Strips[segments - 1], reach);
-		else
-			offset = getMitreOffset(Strips[i - 1], Strips[i], reach);
-		v[4 + 2 * i].Pos = p - offset;
-		v[5 + 2 * i].Pos = p + offset;
+		core::vector3df normal = reversedView;
+		if (facing.Facing == EBF_FIXED_NORMAL)
+			normal = facing.Axis;
+		else if (facing.Facing == EBF_FOLLOWED_AXIS)
+		{
+			// At right angles to the chain (from the point before to the one
+			// after) and to the axis, as a flat ribbon's normal is.
+			const core::vector3df along =
+			    points[i + 1 < count ? i + 1 : i].Position - points[i > 0 ? i - 1 : i].Position;
+			const f32 largest =
+			    std::fmax(std::fabs(along.X), std::fmax(std::fabs(along.Y), std::fabs(along.Z)));
+			const core::vector3df axis = facing.Axes ? facing.Axes[i] : facing.Axis;
+			const core::vector3df n =
+			    largest > 0.f ? (along / largest).crossProduct(axis) : core::vector3df();
+			const f32 lengthSq = n.dotProduct(n);
+			if (lengthSq > MinAcrossSquare)
+				normal = n / std::sqrt(lengthSq);
+		}
+		v[4 + 2 * i].Normal = v[5 + 2 * i].Normal = normal;
 	}
-	video::S3DVertex* endCap = v + 4 + 2 * count;
-	writeCapVertices(view.Frame, points[segments].Position, HalfSizes[segments], endCap);
-
-	VertexCount = 2 * count + 8;
-	const core::vector3df normal = -view.Frame.View;
-	for (u32 i = 4; i < 4 + 2 * count; ++i)
-		v[i].Normal = normal;
-	for (u32 j = 0; j < 4; ++j)
-	{
-		v[j].Color = points[0].Color;
-		endCap[j].Color = points[segments].Color;
-	}
-	for (u32 i = 0; i < count; ++i)
-		v[4 + 2 * i].Color = v[5 + 2 * i].Color = points[i].Color;
-	writeTextureCoords(points, count, look);
-	if (IndexedPoints != count)
-		writeEndCapIndices(count);
-	return true;
 }
 
 void CChainGeometry::writeTextureCoords(const SBeamPoint* points, u32 count, const SBeamLook& look)
@@ -241,10 +318,20 @@ void CChainGeometry::draw(
 		return;
 	const u32 points = (VertexCount - 8) / 2;
 	const u32 strip = 2 * (points - 1);
-	const u32 first = caps ? 0 : 2 * CapIndexCount;
-	driver->setMaterial(material);
+	const bool drawCaps = caps && Facing == EBF_CAMERA;
+	const u32 first = drawCaps ? 0 : 2 * CapIndexCount;
+	if (Facing != EBF_CAMERA && material.BackfaceCulling)
+	{
+		// A ribbon in the world is seen from either side. The copy takes no
+		// memory unless a texture matrix is set, as the driver's own copy.
+		video::SMaterial twoSided(material);
+		twoSided.BackfaceCulling = false;
+		driver->setMaterial(twoSided);
+	}
+	else
+		driver->setMaterial(material);
 	driver->drawVertexPrimitiveList(Vertices.data(), VertexCount, Indices.data() + first,
-	    caps ? strip + 4 : strip, video::EVT_STANDARD, EPT_TRIANGLES, video::EIT_16BIT);
+	    drawCaps ? strip + 4 : strip, video::EVT_STANDARD, EPT_TRIANGLES, video::EIT_16BIT);
 }
 
 const video::S3DVertex* CChainGeometry::getVertices() const

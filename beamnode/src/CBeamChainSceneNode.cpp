@@ -1,6 +1,7 @@
 #include "CBeamChainSceneNode.h"
 
 #include "BeamChainGeometry.h"
+#include "BeamFacingHelpers.h"
 #include "BeamLog.h"
 #include "BeamText.h"
 
@@ -57,7 +58,12 @@ void CBeamChainSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraSc
 		WorldPoints[i] = Points[i];
 		AbsoluteTransformation.transformVect(WorldPoints[i].Position, Points[i].Position);
 	}
-	if (!Geometry->build(view, WorldPoints.data(), count, Look, pixels))
+	beam::SChainFacing facing;
+	facing.Facing = Facing;
+	facing.Axis = Facing == EBF_FOLLOWED_AXIS
+	                  ? beam::getTurnedAxis(AbsoluteTransformation, FacingAxis)
+	                  : FacingAxis;
+	if (!Geometry->build(view, WorldPoints.data(), count, Look, pixels, facing))
 		return;
 	drawBoxOverlay(driver);
 	drawWithOverlay(driver,
@@ -81,6 +87,7 @@ void CBeamChainSceneNode::rebuildBoundingBox() const
 void CBeamChainSceneNode::writeNodeAttributes(io::IAttributes& out) const
 {
 	writeLook(out);
+	beam::writeFacingAttributes(out, *this);
 	out.addInt(CountAttribute, static_cast<s32>(getPointCount()));
 	std::string text;
 	try
@@ -109,6 +116,7 @@ void CBeamChainSceneNode::writeNodeAttributes(io::IAttributes& out) const
 void CBeamChainSceneNode::readNodeAttributes(io::IAttributes& in)
 {
 	readLook(in);
+	beam::readFacingAttributes(in, *this);
 
 	u32 limit = MaxPoints;
 	if (in.existsAttribute(CountAttribute))

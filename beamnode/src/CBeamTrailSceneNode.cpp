@@ -1,6 +1,7 @@
 #include "CBeamTrailSceneNode.h"
 
 #include "BeamChainGeometry.h"
+#include "BeamFacingHelpers.h"
 #include "BeamLog.h"
 #include "BeamText.h"
 
@@ -76,10 +77,10 @@ void CBeamTrailSceneNode::animate(u32 timeMs)
 				if (moved > MaxGap)
 					LeftCount = 0; // a jump: the old trail ends here
 				else if (moved >= SegmentLength)
-					leavePoint(position, timeMs);
+					leavePoint(position, getFollowedAxis(), timeMs);
 			}
 			if (LeftCount == 0)
-				leavePoint(position, timeMs);
+				leavePoint(position, getFollowedAxis(), timeMs);
 		}
 	}
 	writePoints(timeMs);
@@ -102,7 +103,14 @@ void CBeamTrailSceneNode::dropOldPoints(u32 now)
 	}
 }
 
-void CBeamTrailSceneNode::leavePoint(const core::vector3df& position, u32 now)
+core::vector3df CBeamTrailSceneNode::getFollowedAxis() const
+{
+	return Followed ? beam::getTurnedAxis(Followed->getAbsoluteTransformation(), FacingAxis)
+	                : FacingAxis;
+}
+
+void CBeamTrailSceneNode::leavePoint(
+    const core::vector3df& position, const core::vector3df& axis, u32 now)
 {
 	// One place of the limit stays for the head.
 	const u32 capacity = static_cast<u32>(Left.size());
@@ -111,7 +119,7 @@ void CBeamTrailSceneNode::leavePoint(const core::vector3df& position, u32 now)
 		First = (First + 1) % capacity;
 		--LeftCount;
 	}
-	Left[(First + LeftCount) % capacity] = {position, now};
+	Left[(First + LeftCount) % capacity] = {position, now, axis};
 	++LeftCount;
 }
 
@@ -124,19 +132,20 @@ const CBeamTrailSceneNode::SLeftPoint& CBeamTrailSceneNode::leftPoint(u32 newest
 void CBeamTrailSceneNode::writePoints(u32 now)
 {
 	PointCount = 0;
-	const auto place = [this](const core::vector3df& position, u32 age)
+	const auto place = [this](const core::vector3df& position, const core::vector3df& axis, u32 age)
 	{
 		const f32 t = age >= Lifetime ? 1.f : static_cast<f32>(age) / static_cast<f32>(Lifetime);
+		PointAxes[PointCount] = axis;
 		SBeamPoint& point = Points[PointCount++];
 		point.Position = position;
 		evaluateKeys(t, point.Size, point.Color);
 	};
 	if (HasHead)
-		place(Followed->getAbsolutePosition(), 0);
+		place(Followed->getAbsolutePosition(), getFollowedAxis(), 0);
 	for (u32 k = 0; k < LeftCount && PointCount < MaxPointCount; ++k)
 	{
 		const SLeftPoint& point = leftPoint(k);
-		place(point.Position, now - point.Time);
+		place(point.Position, point.Axis, now - point.Time);
 	}
 }
 
@@ -185,8 +194,15 @@ void CBeamTrailSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraSc
 		return;
 	// The head where the followed node is now, after every node was animated.
 	if (HasHead && Followed && beam::isFinite(Followed->getAbsolutePosition()))
+	{
 		Points[0].Position = Followed->getAbsolutePosition();
-	if (!Geometry->build(view, Points.data(), PointCount, Look, pixels))
+		PointAxes[0] = getFollowedAxis();
+	}
+	beam::SChainFacing facing;
+	facing.Facing = Facing;
+	facing.Axis = FacingAxis;
+	facing.Axes = PointAxes.data();
+	if (!Geometry->build(view, Points.data(), PointCount, Look, pixels, facing))
 		return;
 	drawBoxOverlay(driver);
 	drawWithOverlay(driver,
@@ -201,6 +217,7 @@ const core::aabbox3d<f32>& CBeamTrailSceneNode::getBoundingBox() const
 void CBeamTrailSceneNode::writeNodeAttributes(io::IAttributes& out) const
 {
 	writeLook(out);
+	beam::writeFacingAttributes(out, *this);
 	beam::addExactFloat(&out, "SegmentLength", SegmentLength);
 	out.addInt("Lifetime", static_cast<s32>(Lifetime));
 	out.addInt("MaxPoints", static_cast<s32>(MaxPointCount));
@@ -227,6 +244,7 @@ void CBeamTrailSceneNode::writeNodeAttributes(io::IAttributes& out) const
 void CBeamTrailSceneNode::readNodeAttributes(io::IAttributes& in)
 {
 	readLook(in);
+	beam::readFacingAttributes(in, *this);
 	f32 value = 0.f;
 	if (beam::readExactFloat(&in, "SegmentLength", value))
 		setSegmentLength(value);
@@ -331,6 +349,7 @@ bool CBeamTrailSceneNode::setMaxPoints(u32 count)
 	{
 		std::vector<SLeftPoint> left(count);
 		std::vector<SBeamPoint> points(count);
+		std::vector<core::vector3df> axes(count);
 		if (!Geometry->reserve(count))
 			return false;
 		// The newest points that the new limit keeps, one place left for the head.
@@ -339,6 +358,7 @@ bool CBeamTrailSceneNode::setMaxPoints(u32 count)
 			left[kept - 1 - k] = leftPoint(k);
 		Left.swap(left);
 		Points.swap(points);
+		PointAxes.swap(axes);
 		First = 0;
 		LeftCount = kept;
 		PointCount = 0;

@@ -84,6 +84,7 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	chain->setSizeInPixels(true);
 	chain->setTextureOffset(0.1f);
 	chain->setCaps(false);
+	ASSERT_TRUE(chain->setFacing(scene::EBF_FIXED_NORMAL, vector3df(1, 2, 3)));
 	const f32 largest = std::numeric_limits<f32>::max();
 	chain->addPoint(vector3df(1e-7f, 1.f / 3.f, -3e20f), 2.5f, video::SColor(0x80FF0010));
 	chain->addPoint(vector3df(std::numeric_limits<f32>::denorm_min(), -0.f, largest), -4.f);
@@ -100,6 +101,7 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	trail->setMaxGap(12.5f);
 	trail->setSize(1.f / 3.f, 0.125f);
 	trail->setColor(video::SColor(0xFF20A0FF), video::SColor(0x100000FF));
+	ASSERT_TRUE(trail->setFacing(scene::EBF_FOLLOWED_AXIS, vector3df(0, 0, -1)));
 	auto* plain = beamtest::handToParent(
 	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
 	plain->setName("plain");
@@ -123,6 +125,8 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	EXPECT_TRUE(loadedChain->isSizeInPixels());
 	EXPECT_EQ(loadedChain->getTextureOffset(), chain->getTextureOffset());
 	EXPECT_FALSE(loadedChain->hasCaps());
+	EXPECT_EQ(loadedChain->getFacing(), scene::EBF_FIXED_NORMAL);
+	EXPECT_EQ(loadedChain->getFacingAxis(), chain->getFacingAxis());
 	ASSERT_EQ(loadedChain->getPointCount(), 3u);
 	for (u32 i = 0; i < 3; ++i)
 	{
@@ -147,11 +151,15 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	EXPECT_EQ(loadedTrail->getTailSize(), 0.125f);
 	EXPECT_EQ(loadedTrail->getHeadColor(), video::SColor(0xFF20A0FF));
 	EXPECT_EQ(loadedTrail->getTailColor(), video::SColor(0x100000FF));
+	EXPECT_EQ(loadedTrail->getFacing(), scene::EBF_FOLLOWED_AXIS);
+	EXPECT_EQ(loadedTrail->getFacingAxis(), vector3df(0, 0, -1));
 	auto* loadedPlain = loaded<scene::CBeamTrailSceneNode>("plain", scene::ESNT_BEAM_TRAIL);
 	ASSERT_NE(loadedPlain, nullptr);
 	EXPECT_EQ(loadedPlain->getMaxGap(), std::numeric_limits<f32>::infinity());
 	EXPECT_EQ(loadedPlain->getMaxPoints(), 64u);
 	EXPECT_EQ(loadedPlain->getTailColor(), video::SColor(0x00FFFFFF));
+	EXPECT_EQ(loadedPlain->getFacing(), scene::EBF_CAMERA);
+	EXPECT_EQ(loadedPlain->getFacingAxis(), vector3df(0, 1, 0));
 	auto* loadedCurved = loaded<scene::CBeamTrailSceneNode>("curved", scene::ESNT_BEAM_TRAIL);
 	ASSERT_NE(loadedCurved, nullptr);
 	ASSERT_EQ(loadedCurved->getKeyCount(), 5u);
@@ -179,11 +187,13 @@ TEST_F(ChainFile, ChainAttributesFollowTheEngines)
 	chain->serializeAttributes(own);
 	const u32 n = engine->getAttributeCount();
 	const char* names[] = {"TextureMode", "TextureLength", "TextureOffset", "Caps", "SizeInPixels",
-	    "PointCount", "Points"};
-	ASSERT_EQ(own->getAttributeCount(), n + 7);
-	for (u32 i = 0; i < 7; ++i)
+	    "Facing", "FacingAxis", "PointCount", "Points"};
+	ASSERT_EQ(own->getAttributeCount(), n + 9);
+	for (u32 i = 0; i < 9; ++i)
 		EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + i)), names[i]);
 	EXPECT_STREQ(own->getAttributeAsEnumeration("TextureMode"), "middleColumn");
+	EXPECT_STREQ(own->getAttributeAsEnumeration("Facing"), "camera");
+	EXPECT_EQ(own->getAttributeAsStringW("FacingAxis"), core::stringw(L"0 1 0"));
 	EXPECT_EQ(own->getAttributeAsStringW("Points"),
 	    core::stringw(L"1 2 3 0.5 01020304;-1 0 0.25 3 ffffffff"));
 	engine->drop();
@@ -289,6 +299,8 @@ TEST_F(ChainFile, MalformedTrailSettingsKeepTheirValues)
 	in->addString("HeadSize", "big");
 	in->addString("TextureLength", "0");
 	in->addString("TextureMode", "sideways");
+	in->addString("Facing", "upwards");
+	in->addString("FacingAxis", "0 0 0");
 	trail->deserializeAttributes(in);
 	in->drop();
 	EXPECT_EQ(trail->getSegmentLength(), 1.f);
@@ -298,6 +310,8 @@ TEST_F(ChainFile, MalformedTrailSettingsKeepTheirValues)
 	EXPECT_EQ(trail->getHeadSize(), 1.f);
 	EXPECT_EQ(trail->getTextureLength(), 1.f);
 	EXPECT_EQ(trail->getTextureMode(), scene::EBTM_MIDDLE_COLUMN);
+	EXPECT_EQ(trail->getFacing(), scene::EBF_CAMERA);
+	EXPECT_EQ(trail->getFacingAxis(), vector3df(0, 1, 0));
 }
 
 //! Counts the engine's warnings, which the device's logger hands to its event receiver.

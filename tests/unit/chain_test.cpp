@@ -524,4 +524,138 @@ TEST_F(ChainTest, PointsFollowTheNodesTransformation)
 	EXPECT_TRUE(beamtest::isNear(middle1, vector3df(0, 5, 10)));
 }
 
+//! A zigzag in the plane y = 2, seen from two cameras.
+struct SFacingView
+{
+	vector3df Camera;
+	vector3df Target;
+	vector3df Up;
+};
+
+// With a fixed normal the ribbon lies in the plane the normal is at right
+// angles to, whatever the camera: each width vector is at right angles to the
+// normal and, at the ends, to the segment; inner points are mitred within the
+// plane. No caps, and both sides show.
+TEST_F(ChainTest, FixedNormalLaysTheRibbonInThePlane)
+{
+	const vector3df points[] = {vector3df(-6, 2, 10), vector3df(-2, 2, 14), vector3df(2, 2, 10),
+	    vector3df(6, 2, 16), vector3df(6, 2, 16), vector3df(9, 2, 20)};
+	for (const vector3df& p : points)
+		Chain->addPoint(p, 2.f);
+	ASSERT_TRUE(Chain->setFacing(scene::EBF_FIXED_NORMAL, vector3df(0, 5, 0)));
+	EXPECT_EQ(Chain->getFacingAxis(), vector3df(0, 1, 0));
+	const SFacingView views[] = {{vector3df(0, 0, 0), vector3df(0, 0, 1), vector3df(0, 1, 0)},
+	    {vector3df(0, 40, 12), vector3df(0, 2, 12), vector3df(0, 0, 1)},
+	    {vector3df(3, -20, 0), vector3df(0, 2, 12), vector3df(0, 1, 0)}};
+	std::vector<vector3df> first;
+	for (const SFacingView& view : views)
+	{
+		SCOPED_TRACE("camera at " + std::to_string(view.Camera.Y));
+		beamtest::aimCamera(Scene.Camera, view.Camera, view.Target, view.Up);
+		ASSERT_TRUE(renderChain());
+		const u32 n = Chain->getPointCount();
+		for (u32 i = 0; i < n; ++i)
+		{
+			const vector3df width = edge(i, 1) - edge(i, 0);
+			EXPECT_NEAR(width.Y, 0.f, 1e-5f) << "point " << i;
+			EXPECT_TRUE(beamtest::isNear((edge(i, 0) + edge(i, 1)) * 0.5f, points[i]));
+			EXPECT_GE(width.getLength(), 2.f - 1e-4f);
+			EXPECT_EQ(Chain->getVertices()[4 + 2 * i].Normal, vector3df(0, 1, 0));
+		}
+		const vector3df firstWidth = edge(0, 1) - edge(0, 0);
+		EXPECT_NEAR(firstWidth.dotProduct(points[1] - points[0]), 0.f, 1e-4f);
+		EXPECT_NEAR(firstWidth.getLength(), 2.f, 1e-5f);
+		const vector3df lastWidth = edge(n - 1, 1) - edge(n - 1, 0);
+		EXPECT_NEAR(lastWidth.dotProduct(points[n - 1] - points[n - 2]), 0.f, 1e-4f);
+		// The repeated point's segment takes the one before it: point 3 is
+		// not mitred, its width across that segment.
+		EXPECT_NEAR((edge(3, 1) - edge(3, 0)).dotProduct(points[3] - points[2]), 0.f, 1e-4f);
+		EXPECT_NEAR((edge(3, 1) - edge(3, 0)).getLength(), 2.f, 1e-5f);
+		std::vector<vector3df> edges;
+		for (u32 i = 0; i < 2 * n; ++i)
+			edges.push_back(Chain->getVertices()[4 + i].Pos);
+		if (first.empty())
+			first = edges;
+		EXPECT_EQ(edges, first) << "the same ribbon from every camera";
+
+		const SRecordedCall* call = primitives();
+		ASSERT_NE(call, nullptr);
+		EXPECT_EQ(call->PrimitiveCount, 2u * (n - 1)) << "no caps";
+		for (const SRecordedCall& c : Scene.Driver->getCalls())
+		{
+			if (c.Kind == SRecordedCall::MATERIAL)
+			{
+				EXPECT_FALSE(c.Material.BackfaceCulling);
+			}
+		}
+	}
+	// Back to the camera: the caps and the material's culling return.
+	ASSERT_TRUE(Chain->setFacing(scene::EBF_CAMERA));
+	ASSERT_TRUE(renderChain());
+	EXPECT_EQ(primitives()->PrimitiveCount, 4u + 2u * 5u);
+	for (const SRecordedCall& c : Scene.Driver->getCalls())
+	{
+		if (c.Kind == SRecordedCall::MATERIAL)
+		{
+			EXPECT_TRUE(c.Material.BackfaceCulling);
+		}
+	}
+}
+
+// A chain along its normal has no direction in the plane, and still draws
+// finite vertices of its thickness within the plane.
+TEST_F(ChainTest, FixedNormalAlongTheChainStaysInThePlane)
+{
+	Chain->addPoint(vector3df(0, 0, 10), 2.f);
+	Chain->addPoint(vector3df(0, 5, 10), 2.f);
+	ASSERT_TRUE(Chain->setFacing(scene::EBF_FIXED_NORMAL, vector3df(0, 1, 0)));
+	ASSERT_TRUE(renderChain());
+	for (u32 i = 0; i < 2; ++i)
+	{
+		const vector3df width = edge(i, 1) - edge(i, 0);
+		EXPECT_TRUE(beamtest::isFinite(width));
+		EXPECT_NEAR(width.Y, 0.f, 1e-6f);
+		EXPECT_NEAR(width.getLength(), 2.f, 1e-5f);
+	}
+}
+
+// Along the chain's own axis: each point spans half its thickness either
+// side along the axis, turned with the chain (its scale taken out).
+TEST_F(ChainTest, FollowedAxisSpansAlongTheChainsAxis)
+{
+	Chain->addPoint(vector3df(0, 0, 0), 2.f);
+	Chain->addPoint(vector3df(4, 0, 0), 3.f);
+	Chain->addPoint(vector3df(8, 1, 0), 1.f);
+	ASSERT_TRUE(Chain->setFacing(scene::EBF_FOLLOWED_AXIS, vector3df(0, 0, 1)));
+	Chain->setPosition(vector3df(0, 0, 20));
+	Chain->setRotation(vector3df(90, 0, 0)); // +z turns to -y
+	Chain->setScale(vector3df(2, 3, 4));
+	ASSERT_TRUE(renderChain());
+	const vector3df axis(0, -1, 0);
+	const f32 sizes[] = {2.f, 3.f, 1.f};
+	for (u32 i = 0; i < 3; ++i)
+	{
+		SCOPED_TRACE("point " + std::to_string(i));
+		EXPECT_TRUE(beamtest::isNear(edge(i, 1) - edge(i, 0), axis * sizes[i], 1e-4f));
+	}
+	EXPECT_EQ(primitives()->PrimitiveCount, 2u * 2u) << "no caps";
+}
+
+// A facing or an axis the chain cannot use changes nothing.
+TEST_F(ChainTest, RefusedFacingChangesNothing)
+{
+	ASSERT_TRUE(Chain->setFacing(scene::EBF_FIXED_NORMAL, vector3df(1e-30f, 0, 0)));
+	EXPECT_EQ(Chain->getFacingAxis(), vector3df(1, 0, 0));
+	const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+	EXPECT_FALSE(Chain->setFacing(scene::EBF_CAMERA, vector3df(0, 0, 0)));
+	EXPECT_FALSE(Chain->setFacing(scene::EBF_FOLLOWED_AXIS, vector3df(nan, 1, 0)));
+	EXPECT_FALSE(Chain->setFacing(
+	    scene::EBF_FOLLOWED_AXIS, vector3df(std::numeric_limits<f32>::infinity(), 0, 0)));
+	EXPECT_FALSE(Chain->setFacing(static_cast<scene::E_BEAM_FACING>(3)));
+	EXPECT_EQ(Chain->getFacing(), scene::EBF_FIXED_NORMAL);
+	EXPECT_EQ(Chain->getFacingAxis(), vector3df(1, 0, 0));
+	ASSERT_TRUE(Chain->setFacing(scene::EBF_FIXED_NORMAL, vector3df(3e38f, 3e38f, 0)));
+	EXPECT_TRUE(beamtest::isNear(Chain->getFacingAxis(), vector3df(1, 1, 0) / std::sqrt(2.f)));
+}
+
 } // end anonymous namespace

@@ -373,4 +373,69 @@ TEST_F(TrailTest, TwoKeyFormsKeepTheCurvesEnds)
 	EXPECT_EQ(Trail->getTailColor(), video::SColor(0));
 }
 
+// Along the followed node's axis: each point spans its thickness along the
+// axis as the node was turned when the point was left (a sword's blade
+// turning as it moves), the node's scale taken out; no caps.
+TEST_F(TrailTest, FollowedAxisKeepsEachPointsAxis)
+{
+	ASSERT_TRUE(Trail->setFacing(scene::EBF_FOLLOWED_AXIS, vector3df(0, 1, 0)));
+	Trail->setSize(2.f, 2.f);
+	Followed->setScale(vector3df(3, 0.5f, 2));
+	constexpr u32 Steps = 8;
+	for (u32 k = 0; k <= Steps; ++k)
+	{
+		Followed->setRotation(vector3df(10.f * static_cast<f32>(k), 0, 0));
+		step(vector3df(static_cast<f32>(k), 0, 10), 10 * k);
+	}
+	Scene.Driver->clear();
+	Trail->render();
+	ASSERT_TRUE(Scene.drewTriangles());
+	const u32 n = Trail->getPointCount();
+	ASSERT_EQ(n, Steps + 2);
+	const video::S3DVertex* v = Trail->getVertices();
+	for (u32 i = 0; i < n; ++i)
+	{
+		SCOPED_TRACE("point " + std::to_string(i));
+		// The head and the newest point were left at the last step.
+		const u32 k = i == 0 ? Steps : Steps + 1 - i;
+		const f32 angle = 10.f * static_cast<f32>(k) * core::DEGTORAD;
+		const vector3df axis(0, std::cos(angle), std::sin(angle));
+		EXPECT_TRUE(beamtest::isNear(v[5 + 2 * i].Pos - v[4 + 2 * i].Pos, axis * 2.f, 1e-4f));
+	}
+	for (const video::SRecordedCall& call : Scene.Driver->getCalls())
+	{
+		if (call.Kind == video::SRecordedCall::PRIMITIVES)
+		{
+			EXPECT_EQ(call.PrimitiveCount, 2 * (n - 1));
+		}
+	}
+}
+
+// Flat on the ground: each width at right angles to the normal and to the
+// way the node went.
+TEST_F(TrailTest, FixedNormalLiesFlat)
+{
+	ASSERT_TRUE(Trail->setFacing(scene::EBF_FIXED_NORMAL, vector3df(0, 1, 0)));
+	Trail->setSize(1.5f, 1.5f);
+	for (u32 k = 0; k <= 10; ++k)
+	{
+		const f32 a = 0.3f * static_cast<f32>(k);
+		step(vector3df(5.f * std::cos(a), 0, 10.f + 5.f * std::sin(a)), 10 * k);
+	}
+	Scene.Driver->clear();
+	Trail->render();
+	ASSERT_TRUE(Scene.drewTriangles());
+	const video::S3DVertex* v = Trail->getVertices();
+	const u32 n = Trail->getPointCount();
+	for (u32 i = 0; i < n; ++i)
+	{
+		const vector3df width = v[5 + 2 * i].Pos - v[4 + 2 * i].Pos;
+		EXPECT_NEAR(width.Y, 0.f, 1e-5f) << "point " << i;
+		EXPECT_GE(width.getLength(), 1.5f - 1e-4f) << "point " << i;
+	}
+	const vector3df last = v[5 + 2 * (n - 1)].Pos - v[4 + 2 * (n - 1)].Pos;
+	EXPECT_NEAR(last.dotProduct(Trail->getPointPosition(n - 1) - Trail->getPointPosition(n - 2)),
+	    0.f, 1e-4f);
+}
+
 } // end anonymous namespace
