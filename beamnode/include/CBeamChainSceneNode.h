@@ -20,8 +20,10 @@ namespace beam
 class CChainGeometry;
 } // end namespace beam
 
-//! Scene node type id of the beam chain: the characters B, C, H, N, first in the lowest byte.
-constexpr ESCENE_NODE_TYPE ESNT_BEAM_CHAIN = static_cast<ESCENE_NODE_TYPE>(0x4E484342);
+//! Scene node type id of the beam chain: the characters B, C, H, N
+//! packed as the engine packs its own ids (0x4E484342).
+constexpr ESCENE_NODE_TYPE ESNT_BEAM_CHAIN =
+    static_cast<ESCENE_NODE_TYPE>(MAKE_IRR_ID('B', 'C', 'H', 'N'));
 
 //! A ribbon through points, each with its own thickness and colour, drawn
 //! with one material and one draw call: a lightning bolt, a bent tractor
@@ -100,8 +102,12 @@ public:
 	//! when the chain holds MaxPoints or memory cannot be had.
 	u32 addPoint(
 	    const core::vector3df& position, f32 size, video::SColor color = video::SColor(0xFFFFFFFF));
+	//! Appends a point given whole; as the other addPoint().
+	u32 addPoint(const SBeamPoint& point);
 	//! Changes a point; does nothing when index is out of range.
 	void setPoint(u32 index, const core::vector3df& position, f32 size, video::SColor color);
+	//! Changes a point, given whole; does nothing when index is out of range.
+	void setPoint(u32 index, const SBeamPoint& point);
 	//! Removes a point, keeping the order of the rest; does nothing when index is out of range.
 	void removePoint(u32 index);
 	//! Removes every point and keeps the memory for new ones.
@@ -119,6 +125,8 @@ public:
 	f32 getPointSize(u32 index) const;
 	//! The point's colour, or a colour of 0 when index is out of range.
 	video::SColor getPointColor(u32 index) const;
+	//! The whole point, or a zero vector, thickness 0 and colour 0 when index is out of range.
+	SBeamPoint getPoint(u32 index) const;
 
 	//! The vertices of the last drawn frame in world coordinates, or null
 	//! before the first.

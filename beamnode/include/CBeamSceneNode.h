@@ -12,8 +12,10 @@ namespace irr
 namespace scene
 {
 
-//! Scene node type id of the beam: the characters B, E, A, M, first in the lowest byte.
-constexpr ESCENE_NODE_TYPE ESNT_BEAM = static_cast<ESCENE_NODE_TYPE>(0x4D414542);
+//! Scene node type id of the beam: the characters B, E, A, M
+//! packed as the engine packs its own ids (0x4D414542).
+constexpr ESCENE_NODE_TYPE ESNT_BEAM =
+    static_cast<ESCENE_NODE_TYPE>(MAKE_IRR_ID('B', 'E', 'A', 'M'));
 
 //! A straight, textured beam from the node's position to an end point.
 /** Every frame the two end caps are turned to face the active camera and the
@@ -38,11 +40,13 @@ values. */
 class CBeamSceneNode : public CBeamSceneNodeBase
 {
 public:
-	//! Creates a beam from start to end with the given thickness.
+	//! Creates a beam from start to end (in the parent's space) with the
+	//! given thickness; by default a beam of length 0 and thickness 1 at the origin.
 	/** The node is attached to parent when parent is not null. The thickness
 	is stored as given, zero and negative values included. */
-	CBeamSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id, const core::vector3df& start,
-	    const core::vector3df& end, f32 size);
+	explicit CBeamSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id = -1,
+	    const core::vector3df& start = core::vector3df(),
+	    const core::vector3df& end = core::vector3df(), f32 size = 1.f);
 
 	const core::aabbox3d<f32>& getBoundingBox() const override;
 
@@ -77,6 +81,10 @@ public:
 
 	//! Moves the node to start and sets the end point; both in the parent's space.
 	virtual void setLine(const core::vector3df& start, const core::vector3df& end);
+	//! The start, in the parent's space: the node's position.
+	core::vector3df getStart() const { return getPosition(); }
+	//! The end as setLine() takes it: the start plus getEndPosition().
+	core::vector3df getEnd() const { return getPosition() + EndPosition; }
 
 	//! Makes the box the smallest one holding the local origin and the end point.
 	void updateBoundingBox();

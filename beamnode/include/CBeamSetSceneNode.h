@@ -19,8 +19,10 @@ namespace beam
 struct SBeamEnds;
 } // end namespace beam
 
-//! Scene node type id of the beam set: the characters B, S, E, T, first in the lowest byte.
-constexpr ESCENE_NODE_TYPE ESNT_BEAM_SET = static_cast<ESCENE_NODE_TYPE>(0x54455342);
+//! Scene node type id of the beam set: the characters B, S, E, T
+//! packed as the engine packs its own ids (0x54455342).
+constexpr ESCENE_NODE_TYPE ESNT_BEAM_SET =
+    static_cast<ESCENE_NODE_TYPE>(MAKE_IRR_ID('B', 'S', 'E', 'T'));
 
 //! Many beams in one node, each drawn as a CBeamSceneNode draws its beam.
 /** Each beam has a start and an end in the set's local space, so moving,
@@ -123,10 +125,10 @@ public:
 	// beyond the largest float (3.5e38) or is not zero but rounds to zero as a
 	// float (magnitudes below about 7.0e-46, such as 1e-50; smaller ones down to
 	// the least float are read). Empty entries are skipped too.
-
-	// When "BeamCount" is present, at most that many entries, skipped ones
-	// included, are read (none for a count below 1); a larger count reads what
-	// is there. Memory is taken once, for the entries accepted, so neither an
+	//
+	// When "BeamCount" is present, at most that many beams are accepted, as
+	// for a chain's "PointCount": entries skipped do not count (none for a
+	// count below 1); a larger count reads what is there. Memory is taken once, for the entries accepted, so neither an
 	// absurd count nor a flood of separators allocates anything. When that
 	// memory cannot be had the set keeps its beams and a warning is logged.
 	// Without "Beams" the set is left empty. The look keys

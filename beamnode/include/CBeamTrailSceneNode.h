@@ -21,8 +21,10 @@ namespace beam
 class CChainGeometry;
 } // end namespace beam
 
-//! Scene node type id of the beam trail: the characters B, T, R, L, first in the lowest byte.
-constexpr ESCENE_NODE_TYPE ESNT_BEAM_TRAIL = static_cast<ESCENE_NODE_TYPE>(0x4C525442);
+//! Scene node type id of the beam trail: the characters B, T, R, L
+//! packed as the engine packs its own ids (0x4C525442).
+constexpr ESCENE_NODE_TYPE ESNT_BEAM_TRAIL =
+    static_cast<ESCENE_NODE_TYPE>(MAKE_IRR_ID('B', 'T', 'R', 'L'));
 
 //! A chain of points left behind a followed node, drawn as a beam chain draws
 //! its points (CBeamChainSceneNode), tapering and fading with age.
@@ -149,6 +151,8 @@ public:
 	f32 getPointSize(u32 index) const;
 	//! A point's colour by its age, or a colour of 0 when index is out of range.
 	video::SColor getPointColor(u32 index) const;
+	//! The whole point, or a zero vector, thickness 0 and colour 0 when index is out of range.
+	SBeamPoint getPoint(u32 index) const;
 
 	//! The vertices of the last drawn frame in world coordinates, or null before the first.
 	const video::S3DVertex* getVertices() const;

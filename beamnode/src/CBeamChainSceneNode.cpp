@@ -154,6 +154,11 @@ void CBeamChainSceneNode::readNodeAttributes(io::IAttributes& in)
 
 u32 CBeamChainSceneNode::addPoint(const core::vector3df& position, f32 size, video::SColor color)
 {
+	return addPoint(SBeamPoint{position, size, color});
+}
+
+u32 CBeamChainSceneNode::addPoint(const SBeamPoint& point)
+{
 	const u32 index = getPointCount();
 	if (index >= Geometry->getCapacity())
 	{
@@ -163,7 +168,7 @@ u32 CBeamChainSceneNode::addPoint(const core::vector3df& position, f32 size, vid
 		if (index >= MaxPoints || !reserve(wanted))
 			return InvalidPoint;
 	}
-	Points.push_back({position, size, color}); // within the reserved memory
+	Points.push_back(point); // within the reserved memory
 	BoxOutdated = true;
 	return index;
 }
@@ -171,9 +176,14 @@ u32 CBeamChainSceneNode::addPoint(const core::vector3df& position, f32 size, vid
 void CBeamChainSceneNode::setPoint(
     u32 index, const core::vector3df& position, f32 size, video::SColor color)
 {
+	setPoint(index, SBeamPoint{position, size, color});
+}
+
+void CBeamChainSceneNode::setPoint(u32 index, const SBeamPoint& point)
+{
 	if (index >= getPointCount())
 		return;
-	Points[index] = {position, size, color};
+	Points[index] = point;
 	BoxOutdated = true;
 }
 
@@ -213,19 +223,24 @@ u32 CBeamChainSceneNode::getPointCount() const
 	return static_cast<u32>(Points.size());
 }
 
+SBeamPoint CBeamChainSceneNode::getPoint(u32 index) const
+{
+	return index < getPointCount() ? Points[index] : SBeamPoint{{}, 0.f, video::SColor(0)};
+}
+
 core::vector3df CBeamChainSceneNode::getPointPosition(u32 index) const
 {
-	return index < getPointCount() ? Points[index].Position : core::vector3df();
+	return getPoint(index).Position;
 }
 
 f32 CBeamChainSceneNode::getPointSize(u32 index) const
 {
-	return index < getPointCount() ? Points[index].Size : 0.f;
+	return getPoint(index).Size;
 }
 
 video::SColor CBeamChainSceneNode::getPointColor(u32 index) const
 {
-	return index < getPointCount() ? Points[index].Color : video::SColor(0);
+	return getPoint(index).Color;
 }
 
 void CBeamChainSceneNode::onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::SBeamLook&)

@@ -17,19 +17,10 @@ namespace scene
 namespace
 {
 
-constexpr s32 NewNodeId = -1;
-constexpr f32 NewBeamSize = 1.f;
-
-//! A new node of each kind, below parent.
-ISceneNode* createBeam(ISceneNode* parent, ISceneManager* mgr)
-{
-	return new CBeamSceneNode(
-	    parent, mgr, NewNodeId, core::vector3df(), core::vector3df(), NewBeamSize);
-}
-
+//! A new node of a kind, below parent, as its constructor makes it by default.
 template <typename Node> ISceneNode* createNode(ISceneNode* parent, ISceneManager* mgr)
 {
-	return new Node(parent, mgr, NewNodeId);
+	return new Node(parent, mgr);
 }
 
 //! The kinds of node the factory creates, in the order of its indices.
@@ -41,7 +32,7 @@ struct SCreatableType
 };
 
 constexpr SCreatableType CreatableTypes[] = {
-    {ESNT_BEAM, "beam", createBeam},
+    {ESNT_BEAM, "beam", createNode<CBeamSceneNode>},
     {ESNT_BEAM_SET, "beamSet", createNode<CBeamSetSceneNode>},
     {ESNT_BEAM_CHAIN, "beamChain", createNode<CBeamChainSceneNode>},
     {ESNT_BEAM_TRAIL, "beamTrail", createNode<CBeamTrailSceneNode>},

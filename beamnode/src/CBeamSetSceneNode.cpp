@@ -190,16 +190,16 @@ bool readBeamEntry(const wchar_t* p, const wchar_t* end, SBeamPoint& start, SBea
 }
 
 //! Calls accept with the ends of each beam of text that is read, up to
-//! limit entries, skipped ones included; returns the number of beams read.
+//! limit beams (entries skipped do not count); returns the number of beams read.
 template <typename Accept> u32 readBeamEntries(const core::stringw& text, u32 limit, Accept accept)
 {
 	u32 accepted = 0;
-	beam::forEachEntry(text, limit,
-	    [&accepted, &accept](const wchar_t* p, const wchar_t* end)
+	beam::forEachEntry(text, ~0u,
+	    [&accepted, &accept, limit](const wchar_t* p, const wchar_t* end)
 	    {
 		    SBeamPoint start;
 		    SBeamPoint endPoint;
-		    if (readBeamEntry(p, end, start, endPoint))
+		    if (accepted < limit && readBeamEntry(p, end, start, endPoint))
 		    {
 			    accept(start, endPoint);
 			    ++accepted;

@@ -480,6 +480,11 @@ video::SColor CBeamTrailSceneNode::getPointColor(u32 index) const
 	return index < PointCount ? Points[index].Color : video::SColor(0);
 }
 
+SBeamPoint CBeamTrailSceneNode::getPoint(u32 index) const
+{
+	return index < PointCount ? Points[index] : SBeamPoint{{}, 0.f, video::SColor(0)};
+}
+
 const video::S3DVertex* CBeamTrailSceneNode::getVertices() const
 {
 	return Geometry->getVertices();
