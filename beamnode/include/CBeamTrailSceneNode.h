@@ -161,6 +161,8 @@ public:
 private:
 	void animate(u32 timeMs) override;
 	bool isEmpty() const override;
+	//! Whether every point lies on the head: a trail of no length, drawn as nothing.
+	bool isStill() const;
 	void drawFrame(video::IVideoDriver& driver, const ICameraSceneNode& camera,
 	    const beam::SBeamView& view, const beam::SPixelScale* pixels) override;
 	void writeNodeAttributes(io::IAttributes& out) const override;

@@ -184,7 +184,15 @@ void CBeamTrailSceneNode::rebuildBoundingBox()
 
 bool CBeamTrailSceneNode::isEmpty() const
 {
-	return PointCount < 2;
+	return PointCount < 2 || isStill();
+}
+
+bool CBeamTrailSceneNode::isStill() const
+{
+	for (u32 i = 1; i < PointCount; ++i)
+		if (Points[i].Position != Points[0].Position)
+			return false;
+	return true;
 }
 
 void CBeamTrailSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraSceneNode&,
@@ -198,6 +206,9 @@ void CBeamTrailSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraSc
 		Points[0].Position = Followed->getAbsolutePosition();
 		PointAxes[0] = getFollowedAxis();
 	}
+	// A node standing still leaves no trail: no beam of no length, no caps.
+	if (isStill())
+		return;
 	beam::SChainFacing facing;
 	facing.Facing = Facing;
 	facing.Axis = FacingAxis;

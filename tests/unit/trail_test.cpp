@@ -251,6 +251,33 @@ TEST_F(TrailTest, DrawsItsPointsWithTheHeadOnTheNode)
 	    (v[4 + 2 * (n - 1)].Pos + v[5 + 2 * (n - 1)].Pos) * 0.5f, vector3df(0, 0, 10)));
 }
 
+// A node standing still leaves no trail: nothing is drawn on the first
+// frame, nor once the points left have aged out, though the head and the
+// point under it are kept; moving draws again.
+TEST_F(TrailTest, AStillNodeDrawsNothing)
+{
+	const auto draws = [this]
+	{
+		Scene.Driver->clear();
+		Trail->render();
+		return Scene.drewTriangles();
+	};
+	Trail->setSize(2.f, 2.f);
+	step(vector3df(0, 0, 10), 0);
+	ASSERT_EQ(Trail->getPointCount(), 2u);
+	EXPECT_FALSE(draws());
+
+	fly(11); // moved: drawn
+	EXPECT_TRUE(draws());
+
+	step(vector3df(5, 0, 10), 1200); // still past the lifetime: all aged out
+	step(vector3df(5, 0, 10), 1300);
+	ASSERT_EQ(Trail->getPointCount(), 2u);
+	EXPECT_FALSE(draws());
+	step(vector3df(5.5f, 0, 10), 1310);
+	EXPECT_TRUE(draws());
+}
+
 //! A key set and the thickness and colour it gives at some times of the lifetime.
 struct SKeyCase
 {
