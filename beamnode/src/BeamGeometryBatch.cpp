@@ -1,0 +1,211 @@
+// The tuned pieces behind the per-beam steps: the vertex writer four floats
+// at a time, and many beams going through steps 2 to 4 side by side. Each
+// takes the same sums as the steps in BeamGeometry.cpp, so the vertices are
+// the same bits; only the speed differs.
+#include "BeamGeometry.h"
+#include "BeamGeometrySteps.h"
+
+#include <cmath>
+#include <cstddef>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+namespace irr
+{
+namespace scene
+{
+namespace beam
+{
+
+#if defined(__SSE2__) || defined(_M_X64)
+
+// A vertex's normal follows its position: the position and the normal's x
+// are four floats side by side.
+static_assert(
+    offsetof(video::S3DVertex, Normal) == offsetof(video::S3DVertex, Pos) + 3 * sizeof(f32),
+    "the normal follows the position");
+
+//! SSE2, which every x86-64 processor has: it pays in a frame of many beams.
+/** A vertex takes one 16-byte store for its position and its normal's x, and
+one 8-byte store for the normal's y and z. The offsets carry -0 as their
+fourth float, which leaves the normal's x as it is (x + -0 is x for every x),
+and a difference is the sum with the offset's sign flipped, which IEEE
+arithmetic rounds the same. Each offset is a vector times a scale, a float
+at a time, as the plain writer takes it. */
+bool writeVerticesFourFloats(const SCameraFrame& frame, const SEndInput& start,
+    const SEndInput& end, video::S3DVertex* vertices)
+{
+	const __m128 signBits = _mm_set1_ps(-0.f);
+	const __m128 signOfW = _mm_setr_ps(0.f, 0.f, 0.f, -0.f);
+	const __m128 flipSign = _mm_xor_ps(signBits, signOfW); // of x, y and z
+	const __m128 safeMagnitude = _mm_set1_ps(SafeMagnitude);
+	const auto load = [](const core::vector3df& v, f32 w) { return _mm_setr_ps(v.X, v.Y, v.Z, w); };
+	const auto magnitude = [signBits](__m128 v) { return _mm_andnot_ps(signBits, v); };
+	const __m128 side = load(frame.Side, 0.f);
+	const __m128 down = load(frame.Down, 0.f);
+	const f32 normalX = -frame.View.X;
+
+	struct SEndVectors
+	{
+		__m128 Position, Side, Down, Strip;
+	};
+	const auto toVectors = [&](const SEndInput& e)
+	{
+		const __m128 halfSize = _mm_set1_ps(e.HalfSize);
+		const __m128 strip = _mm_mul_ps(load(e.StripDirection, 0.f), _mm_set1_ps(e.StripScale));
+		return SEndVectors{load(e.Position, normalX),
+		    _mm_or_ps(_mm_mul_ps(side, halfSize), signOfW),
+		    _mm_or_ps(_mm_mul_ps(down, magnitude(halfSize)), signOfW), _mm_or_ps(strip, signOfW)};
+	};
+	const SEndVectors ends[2] = {toVectors(start), toVectors(end)};
+	// The normal's x in the positions and the fourth floats of the offsets are safe.
+	const auto isBelow = [&](__m128 v) { return _mm_cmplt_ps(magnitude(v), safeMagnitude); };
+	const auto isSafe = [&](const SEndVectors& e)
+	{
+		return _mm_and_ps(_mm_and_ps(isBelow(e.Position), isBelow(e.Side)),
+		    _mm_and_ps(isBelow(e.Down), isBelow(e.Strip)));
+	};
+	const __m128 safe = _mm_and_ps(isSafe(ends[0]), isSafe(ends[1]));
+	if (_mm_movemask_ps(safe) != 0xF)
+		return false;
+
+	const __m128 normalYZ = _mm_setr_ps(-frame.View.Y, -frame.View.Z, 0.f, 0.f);
+	const auto write = [normalYZ](video::S3DVertex& vertex, __m128 positionAndNormalX)
+	{
+		_mm_storeu_ps(&vertex.Pos.X, positionAndNormalX);
+		_mm_storel_pi(reinterpret_cast<__m64*>(&vertex.Normal.Y), normalYZ);
+	};
+	// A cap from cap on, and the end's two strip vertices from strip on.
+	const auto writeEnd = [&](const SEndVectors& e, video::S3DVertex* cap, video::S3DVertex* strip)
+	{
+		const __m128 up = _mm_xor_ps(e.Down, flipSign);
+		const __m128 right = _mm_add_ps(e.Position, e.Side);
+		const __m128 left = _mm_add_ps(e.Position, _mm_xor_ps(e.Side, flipSign));
+		write(cap[0], _mm_add_ps(right, e.Down));
+		write(cap[1], _mm_add_ps(right, up));
+		write(cap[2], _mm_add_ps(left, up));
+		write(cap[3], _mm_add_ps(left, e.Down));
+		write(strip[0], _mm_add_ps(e.Position, _mm_xor_ps(e.Strip, flipSign)));
+		write(strip[1], _mm_add_ps(e.Position, e.Strip));
+	};
+	writeEnd(ends[0], vertices, vertices + 4);
+	writeEnd(ends[1], vertices + 8, vertices + 6);
+	return true;
+}
+
+#else
+
+bool writeVerticesFourFloats(
+    const SCameraFrame&, const SEndInput&, const SEndInput&, video::S3DVertex*)
+{
+	return false;
+}
+
+#endif
+
+namespace
+{
+
+//! The ends of Width beams, one float array per coordinate.
+template <u32 Width> struct SLanes
+{
+	f32 AX[Width], AY[Width], AZ[Width];
+	f32 BX[Width], BY[Width], BZ[Width];
+
+	void set(u32 k, const core::vector3df& a, const core::vector3df& b)
+	{
+		AX[k] = a.X;
+		AY[k] = a.Y;
+		AZ[k] = a.Z;
+		BX[k] = b.X;
+		BY[k] = b.Y;
+		BZ[k] = b.Z;
+	}
+};
+
+//! Which lanes have an end more than the clipping tolerance outside some
+//! plane, the only ones clipping would move: most beams of a scene lie in view.
+template <u32 Width>
+void findOutside(const SViewFrustum& frustum, const SLanes<Width>& lanes, bool* outside)
+{
+	u32 out[Width] = {};
+	for (const core::plane3df& plane : frustum.planes)
+	{
+		const core::vector3df& n = plane.Normal;
+		for (u32 k = 0; k < Width; ++k)
+		{
+			const f32 aDistance =
+			    (lanes.AX[k] * n.X + lanes.AY[k] * n.Y + lanes.AZ[k] * n.Z) + plane.D;
+			const f32 bDistance =
+			    (lanes.BX[k] * n.X + lanes.BY[k] * n.Y + lanes.BZ[k] * n.Z) + plane.D;
+			out[k] |= static_cast<u32>(aDistance > ClipTolerance) |
+			          static_cast<u32>(bDistance > ClipTolerance);
+		}
+	}
+	for (u32 k = 0; k < Width; ++k)
+		outside[k] = out[k] != 0;
+}
+
+//! Steps 2 to 4 for Width beams at once: the strip's unit direction of each.
+template <u32 Width>
+void findStripDirections(const SBeamView& view, const SBeamEnds* beams, core::vector3df* strips)
+{
+	SLanes<Width> lanes;
+	for (u32 k = 0; k < Width; ++k)
+		lanes.set(k, beams[k].Start, beams[k].End);
+	if (view.Frustum)
+	{
+		bool outside[Width];
+		findOutside(*view.Frustum, lanes, outside);
+		for (u32 k = 0; k < Width; ++k)
+		{
+			if (!outside[k])
+				continue;
+			core::vector3df a = beams[k].Start;
+			core::vector3df b = beams[k].End;
+			clipLineToFrustum(*view.Frustum, a, b);
+			lanes.set(k, a, b);
+		}
+	}
+	f32 dx[Width], dy[Width], lengthSq[Width], inverse[Width];
+	for (u32 k = 0; k < Width; ++k)
+		projectDirection(view, lanes.AX[k], lanes.AY[k], lanes.AZ[k], lanes.BX[k], lanes.BY[k],
+		    lanes.BZ[k], dx[k], dy[k]);
+	for (u32 k = 0; k < Width; ++k)
+		lengthSq[k] = dx[k] * dx[k] + dy[k] * dy[k];
+	for (u32 k = 0; k < Width; ++k)
+		inverse[k] = 1.f / std::sqrt(lengthSq[k]);
+	for (u32 k = 0; k < Width; ++k)
+		strips[k] = turnDown(view.Frame, dx[k], dy[k], lengthSq[k], inverse[k]);
+}
+
+//! Beams a group of lanes holds: the narrowest that keeps the gain in a
+//! frame of many beams.
+constexpr u32 LaneWidth = 16;
+
+} // end anonymous namespace
+
+void buildBeamList(const SBeamView& view, const SBeamEnds* beams, u32 count,
+    video::S3DVertex* vertices, bool* built)
+{
+	// Steps 2 to 5 for several beams side by side, a lane each: each loop
+	// over the lanes is one the compiler can run on four lanes at once, with
+	// the same sums as a beam on its own.
+	u32 i = 0;
+	for (; i + LaneWidth <= count; i += LaneWidth)
+	{
+		core::vector3df strips[LaneWidth];
+		findStripDirections<LaneWidth>(view, beams + i, strips);
+		for (u32 k = 0; k < LaneWidth; ++k)
+			built[i + k] = writeStraightBeam(
+			    view.Frame, beams[i + k], strips[k], vertices + BeamVertexCount * (i + k));
+	}
+	for (; i < count; ++i)
+		built[i] = buildBeam(view, beams[i], vertices + BeamVertexCount * i);
+}
+
+} // end namespace beam
+} // end namespace scene
+} // end namespace irr
