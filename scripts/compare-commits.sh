@@ -66,10 +66,8 @@ echo "processor: ${processor:-unknown}, both pinned to core $cpu (taskset)"
 # counters <binary>: "<benchmark>:<counter> <value>" for each counter.
 counters() {
 	taskset -c "$cpu" "$1" --benchmark_filter="$filter" --benchmark_min_time="$seconds" \
-		--benchmark_format=csv 2>/dev/null |
-		awk -F, '/^name,/ { for (i = 1; i <= NF; ++i) { col[i] = $i; gsub(/"/, "", col[i]) } next }
-			/^"/ { name = $1; gsub(/"/, "", name)
-				for (i = 1; i <= NF; ++i) if (col[i] ~ /_ns$|\//) print name ":" col[i], $i }'
+		--benchmark_color=false 2>/dev/null |
+		awk '/^BM_/ { for (i = 2; i <= NF; ++i) if (split($i, kv, "=") == 2) print $1 ":" kv[1], kv[2] }'
 }
 
 for round in $(seq "$rounds"); do

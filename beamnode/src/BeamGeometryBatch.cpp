@@ -19,6 +19,9 @@ namespace scene
 namespace beam
 {
 
+namespace
+{
+
 #if defined(__SSE2__) || defined(_M_X64)
 
 // A vertex's normal follows its position: the position and the normal's x
@@ -34,8 +37,8 @@ fourth float, which leaves the normal's x as it is (x + -0 is x for every x),
 and a difference is the sum with the offset's sign flipped, which IEEE
 arithmetic rounds the same. Each offset is a vector times a scale, a float
 at a time, as the plain writer takes it. */
-bool writeVerticesFourFloats(const SCameraFrame& frame, const SEndInput& start,
-    const SEndInput& end, video::S3DVertex* vertices)
+inline bool writeFourFloats(const SCameraFrame& frame, const SEndInput& start, const SEndInput& end,
+    video::S3DVertex* vertices)
 {
 	const __m128 signBits = _mm_set1_ps(-0.f);
 	const __m128 signOfW = _mm_setr_ps(0.f, 0.f, 0.f, -0.f);
@@ -95,15 +98,35 @@ bool writeVerticesFourFloats(const SCameraFrame& frame, const SEndInput& start,
 	return true;
 }
 
+//! Asks for the cache lines of count bytes from p on, so that they arrive
+//! while the vertices before them are written.
+inline void prefetch(const void* p, size_t count)
+{
+	constexpr size_t CacheLine = 64;
+	const char* bytes = static_cast<const char*>(p);
+	for (size_t offset = 0; offset < count; offset += CacheLine)
+		_mm_prefetch(bytes + offset, _MM_HINT_T0);
+}
+
 #else
 
-bool writeVerticesFourFloats(
+inline bool writeFourFloats(
     const SCameraFrame&, const SEndInput&, const SEndInput&, video::S3DVertex*)
 {
 	return false;
 }
 
+inline void prefetch(const void*, size_t) {}
+
 #endif
+
+} // end anonymous namespace
+
+bool writeVerticesFourFloats(const SCameraFrame& frame, const SEndInput& start,
+    const SEndInput& end, video::S3DVertex* vertices)
+{
+	return writeFourFloats(frame, start, end, vertices);
+}
 
 namespace
 {
@@ -181,9 +204,24 @@ void findStripDirections(const SBeamView& view, const SBeamEnds* beams, core::ve
 		strips[k] = turnDown(view.Frame, dx[k], dy[k], lengthSq[k], inverse[k]);
 }
 
+//! Step 5 for one beam of a batch: the four-float writer in line, the
+//! plain one where it declines.
+inline bool writeBatchBeam(const SCameraFrame& frame, const SBeamEnds& beam,
+    const core::vector3df& strip, video::S3DVertex* vertices)
+{
+	const f32 startHalf = beam.StartSize * 0.5f;
+	const f32 endHalf = beam.EndSize * 0.5f;
+	return writeFourFloats(frame, {beam.Start, startHalf, strip, std::fabs(startHalf)},
+	           {beam.End, endHalf, strip, std::fabs(endHalf)}, vertices) ||
+	       writeStraightBeam(frame, beam, strip, vertices);
+}
+
 //! Beams a group of lanes holds: the narrowest that keeps the gain in a
 //! frame of many beams.
 constexpr u32 LaneWidth = 16;
+
+//! How many beams ahead of the one being written its vertices are asked for.
+constexpr u32 PrefetchDistance = 8;
 
 } // end anonymous namespace
 
@@ -199,8 +237,14 @@ void buildBeamList(const SBeamView& view, const SBeamEnds* beams, u32 count,
 		core::vector3df strips[LaneWidth];
 		findStripDirections<LaneWidth>(view, beams + i, strips);
 		for (u32 k = 0; k < LaneWidth; ++k)
-			built[i + k] = writeStraightBeam(
-			    view.Frame, beams[i + k], strips[k], vertices + BeamVertexCount * (i + k));
+		{
+			video::S3DVertex* beamVertices = vertices + BeamVertexCount * (i + k);
+			// A vertex array larger than the cache would wait for each line.
+			if (i + k + PrefetchDistance < count)
+				prefetch(beamVertices + BeamVertexCount * PrefetchDistance,
+				    BeamVertexCount * sizeof(video::S3DVertex));
+			built[i + k] = writeBatchBeam(view.Frame, beams[i + k], strips[k], beamVertices);
+		}
 	}
 	for (; i < count; ++i)
 		built[i] = buildBeam(view, beams[i], vertices + BeamVertexCount * i);
