@@ -263,15 +263,13 @@ private:
 	void drawLong(video::IVideoDriver& driver, const video::SMaterial& material) const;
 	void drawShort(video::IVideoDriver& driver);
 	void rebuildBoundingBox() const;
-	//! Counts the beam at index, added or moved, among the unusual ones when
-	//! it is one, and grows the box to hold it when it is visible.
+	//! Grows the box to hold the beam at index, added or moved, when it is visible.
 	void growBoundingBox(u32 index);
 	//! Grows the box by a beam's reach.
 	void growBoundingBoxReach(const SBeam& b);
 	//! How far a cap reaches per unit of thickness: none for thicknesses in pixels.
 	f32 getReachPerSize() const;
-	//! The beam at index is about to move or go: it leaves the count of
-	//! unusual beams, and the box when it is visible.
+	//! The beam at index is about to move or go: it leaves the box when it is visible.
 	void leaveBoundingBox(u32 index);
 	//! Marks the box for a rebuild when a beam's reach may have set one of its faces.
 	void leaveBoundingBoxReach(const SBeam& b);
@@ -310,8 +308,6 @@ private:
 	mutable bool BoxHoldsBeams = false;
 	//! Whether Box may be larger than the beams' reach and waits for a rebuild.
 	mutable bool BoxOutdated = false;
-	//! Beams with an end or a corner of their reach that is not finite.
-	u32 UnusualBeams = 0;
 	bool Sorted = false;
 	//! Whether Indices and ShortIndices hold the beams in index order.
 	bool IndicesInOrder = true;

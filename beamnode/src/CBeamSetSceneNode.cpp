@@ -92,7 +92,7 @@ inline core::vector3df getGrowth(const SBeamPoint& end, f32 perSize)
 }
 
 //! The corners of the box a beam reaches when its ends, reaches and corners
-//! are all finite (see isUsual).
+//! are all finite.
 inline void getUsualCorners(const SBeamPoint& start, const SBeamPoint& end, f32 perSize,
     core::vector3df& low, core::vector3df& high)
 {
@@ -138,17 +138,6 @@ struct SReach
 		           High.X >= box.MaxEdge.X || High.Y >= box.MaxEdge.Y || High.Z >= box.MaxEdge.Z);
 	}
 };
-
-//! Whether getUsualCorners gives the beam's box: both ends and both corners finite.
-bool isUsual(const SBeamPoint& start, const SBeamPoint& end, f32 perSize)
-{
-	core::vector3df low;
-	core::vector3df high;
-	getUsualCorners(start, end, perSize, low, high);
-	return beam::finiteZero(start.Position) + beam::finiteZero(end.Position) +
-	           beam::finiteZero(low) + beam::finiteZero(high) ==
-	       0.f;
-}
 
 //! Writes value as the shortest decimal that reads back as the same float, and a space.
 char* writeNumber(char* out, char* end, f32 value)
@@ -461,23 +450,33 @@ const core::aabbox3d<f32>& CBeamSetSceneNode::getBoundingBox() const
 
 void CBeamSetSceneNode::rebuildBoundingBox() const
 {
-	// While every beam is usual, the pass tests none of them: it is all a
-	// frame adds when every beam of the set moves.
+	// One pass that takes every beam as usual: all a frame adds when every
+	// beam of the set moves. Each beam's coordinates and thicknesses go into
+	// one sum, which is finite only while they all are, and a corner that
+	// is not finite stays in the box it reaches: when either is not finite,
+	// a second pass leaves out what is not.
 	SReach reach;
 	const f32 perSize = getReachPerSize();
-	if (UnusualBeams == 0 && HiddenCount == 0)
-	{
-		// In locals, which the compiler keeps in registers.
-		core::vector3df low = reach.Low;
-		core::vector3df high = reach.High;
+	// In locals, which the compiler keeps in registers.
+	core::vector3df low = reach.Low;
+	core::vector3df high = reach.High;
+	f32 sum = 0.f;
+	if (HiddenCount == 0)
 		for (const SBeam& b : Beams)
 		{
 			core::vector3df beamLow;
 			core::vector3df beamHigh;
 			getUsualCorners(b.Start, b.End, perSize, beamLow, beamHigh);
+			const core::vector3df& p = b.Start.Position;
+			const core::vector3df& q = b.End.Position;
+			// Summed as a tree, so that only the last sum waits for the beam before.
+			sum += ((p.X + p.Y) + (p.Z + q.X)) + ((q.Y + q.Z) + (b.Start.Size + b.End.Size));
 			low = minimum(low, beamLow);
 			high = maximum(high, beamHigh);
 		}
+	if (HiddenCount == 0 &&
+	    beam::finiteZero({sum, 0.f, 0.f}) + beam::finiteZero(low) + beam::finiteZero(high) == 0.f)
+	{
 		reach.Low = low;
 		reach.High = high;
 	}
@@ -496,8 +495,6 @@ void CBeamSetSceneNode::rebuildBoundingBox() const
 void CBeamSetSceneNode::growBoundingBox(u32 index)
 {
 	const SBeam& b = Beams[index];
-	if (!isUsual(b.Start, b.End, getReachPerSize()))
-		++UnusualBeams;
 	if (!Hidden[index])
 		growBoundingBoxReach(b);
 }
@@ -523,8 +520,6 @@ void CBeamSetSceneNode::growBoundingBoxReach(const SBeam& b)
 void CBeamSetSceneNode::leaveBoundingBox(u32 index)
 {
 	const SBeam& b = Beams[index];
-	if (!isUsual(b.Start, b.End, getReachPerSize()))
-		--UnusualBeams;
 	if (!Hidden[index])
 		leaveBoundingBoxReach(b);
 }
@@ -664,8 +659,12 @@ void CBeamSetSceneNode::setBeam(u32 index, const SBeamPoint& start, const SBeamP
 	if (index >= getBeamCount())
 		return;
 	leaveBoundingBox(index);
-	Beams[index] = {start, end};
-	writeBeamColor(index);
+	SBeam& b = Beams[index];
+	// A beam that moves keeps its colours, whose vertices then stay out of the cache.
+	const bool recolored = b.Start.Color != start.Color || b.End.Color != end.Color;
+	b = {start, end};
+	if (recolored)
+		writeBeamColor(index);
 	growBoundingBox(index);
 }
 
@@ -716,7 +715,6 @@ void CBeamSetSceneNode::clear()
 	Box.reset(0.f, 0.f, 0.f);
 	BoxHoldsBeams = false;
 	BoxOutdated = false;
-	UnusualBeams = 0;
 }
 
 bool CBeamSetSceneNode::reserve(u32 count)
@@ -847,11 +845,7 @@ void CBeamSetSceneNode::onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::S
 	case EBLS_SIZE_IN_PIXELS:
 		if (Look.SizeInPixels == previous.SizeInPixels)
 			break;
-		// Each beam's reach in the world changes: its box, and which beams are usual.
-		UnusualBeams = 0;
-		for (const SBeam& b : Beams)
-			UnusualBeams += isUsual(b.Start, b.End, getReachPerSize()) ? 0 : 1;
-		BoxOutdated = true;
+		BoxOutdated = true; // each beam's reach in the world changes
 		break;
 	case EBLS_TEXTURE_LENGTH:
 	case EBLS_TEXTURE_OFFSET:
