@@ -12,6 +12,7 @@
 // beam of each (<drawing>_ns), their ratios (set/single, set/billboard,
 // set/particle, sorted/set, looks/set: the set with every look on against
 // the default look) and the allocations per frame of each.
+// threads/<N>/<T>: the set built by one thread and by T worker threads in turn.
 // moving_set/<N>: the set standing still and the set with every beam moved
 // before each frame, in turn; the setBeam calls are not timed. Counters: the
 // time per beam of each (still_ns, moving_ns) and moving/still.
@@ -299,6 +300,58 @@ void BM_MovingSet(benchmark::State& state)
 	state.counters["moving/still"] = perBeam(moving, 2 * frames) / perBeam(still, frames);
 }
 
+//! Frames of the set in turn, each after setting it up as setUp says (the
+//! set-up not timed); the time per beam of each.
+template <typename SetUp>
+std::vector<double> timeSetWays(
+    benchmark::State& state, scene::ISceneManager* smgr, u32 ways, u32 count, SetUp setUp)
+{
+	constexpr u32 Frames = 3;
+	std::vector<Clock::duration> times(ways);
+	for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused
+		for (u32 way = 0; way < ways; ++way)
+		{
+			setUp(way);
+			scenes().frame(smgr); // the first frame after the change is not timed
+			const auto t0 = Clock::now();
+			for (u32 i = 0; i < Frames; ++i)
+			{
+				scenes().frame(smgr);
+				benchmark::ClobberMemory();
+			}
+			times[way] += Clock::now() - t0;
+		}
+	std::vector<double> perBeam(ways);
+	for (u32 way = 0; way < ways; ++way)
+		perBeam[way] = std::chrono::duration<double, std::nano>(times[way]).count() /
+		               (static_cast<double>(state.iterations()) * Frames) /
+		               static_cast<double>(count);
+	return perBeam;
+}
+
+//! threads/<N>/<T>: the set's frame built by one thread and by T threads
+//! (setWorkerThreads), in turn. Counters: one_ns, threads_ns and one/threads,
+//! the speed-up.
+void BM_Threads(benchmark::State& state)
+{
+	const u32 count = static_cast<u32>(state.range(0));
+	const u32 threads = static_cast<u32>(state.range(1));
+	std::string error;
+	scene::ISceneManager* smgr = scenes().get(EBeamDrawing::Set, count, error);
+	scene::CBeamSetSceneNode* set = smgr ? findSet(smgr) : nullptr;
+	if (!set)
+	{
+		state.SkipWithError(error.empty() ? "no beam set in the scene" : error.c_str());
+		return;
+	}
+	const std::vector<double> perBeam = timeSetWays(
+	    state, smgr, 2, count, [&](u32 way) { set->setWorkerThreads(way == 0 ? 1 : threads); });
+	set->setWorkerThreads(1);
+	state.counters["one_ns"] = perBeam[0];
+	state.counters["threads_ns"] = perBeam[1];
+	state.counters["one/threads"] = perBeam[0] / perBeam[1];
+}
+
 } // end anonymous namespace
 
 int main(int argc, char** argv)
@@ -323,6 +376,11 @@ int main(int argc, char** argv)
 	    benchmark::RegisterBenchmark("moving_set", BM_MovingSet);
 	for (const u32 count : Counts)
 		moving->Arg(count);
+
+	benchmark::internal::Benchmark* threads = benchmark::RegisterBenchmark("threads", BM_Threads);
+	for (const int count : {10000, 100000})
+		for (const int t : {2, 4, 8})
+			threads->Args({count, t});
 
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))

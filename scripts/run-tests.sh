@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test: the style
 # checks, the whole ctest suite (workflow preset "default", GCC), the unit
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer with leak
-# checking (workflow preset "asan"), everything built again with Clang, whose
+# checking (workflow preset "asan"), the tests of the beam set's worker threads
+# under ThreadSanitizer (workflow preset "tsan"), everything built again with Clang, whose
 # unit and package tests run (workflow preset "clang"), so that code that only
 # one compiler takes cannot rot unbuilt, and each fuzzing harness for 30 s with
 # Clang's libFuzzer (workflow preset "fuzz"). The presets in CMakePresets.json
@@ -112,6 +113,9 @@ run_all()
 
 	echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (cmake --workflow --preset asan)"
 	cmake --workflow --preset asan
+
+	echo "== the tests of the library's threads under ThreadSanitizer (cmake --workflow --preset tsan)"
+	cmake --workflow --preset tsan
 
 	echo "== everything built with Clang, its unit and package tests (cmake --workflow --preset clang)"
 	cmake --workflow --preset clang

@@ -7,6 +7,7 @@
 #include "BeamTypes.h"
 #include "CBeamSceneNodeBase.h"
 
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -68,6 +69,11 @@ A beam's index moves when another beam is removed (the last one takes the
 removed one's place); its handle (getBeamHandle()) names it from addBeam()
 until it is removed, whatever happens to the others, and getBeamIndex()
 finds its index now. Both take constant time and, after reserve(), no memory. */
+namespace beam
+{
+class CBeamWorkers;
+} // end namespace beam
+
 class CBeamSetSceneNode : public CBeamSceneNodeBase
 {
 public:
@@ -82,6 +88,23 @@ public:
 
 	//! Creates an empty set; it is attached to parent when parent is not null.
 	CBeamSetSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id = -1);
+	//! Ends the worker threads, if any, with the set.
+	~CBeamSetSceneNode() override;
+
+	//! Builds each frame's vertices in count threads, the engine's own one of them.
+	/** 1 at first: the engine's thread alone builds them and no thread is
+	started. Any other count starts count - 1 threads here, once, and keeps
+	them until the next call or the end of the set; between frames they
+	sleep. Each frame then shares the beams out between the threads in
+	chunks of 256, and the vertices are byte for byte those one thread
+	builds: only the time differs. A frame allocates nothing either way.
+	0 counts as 1. Where the system refuses a thread, fewer run and a
+	warning is logged (getWorkerThreads() tells how many). The set's own
+	calls stay the engine thread's: no call of the set may run while it
+	draws. */
+	void setWorkerThreads(u32 count);
+	//! Threads that build a frame's vertices, the engine's own included.
+	u32 getWorkerThreads() const;
 
 	//! The box, in local space, holding every beam with its thickness.
 	/** Each end grows by half its thickness times the square root of two on
@@ -247,6 +270,13 @@ private:
 	bool isEmpty() const override;
 	void drawFrame(video::IVideoDriver& driver, const ICameraSceneNode& camera,
 	    const beam::SBeamView& view, const beam::SPixelScale* pixels) override;
+	//! What the chunks of one frame share: the camera, and for a frame
+	//! shared out between threads, the set and its number of chunks.
+	struct SFrame;
+	//! Builds the vertices of the chunks of beams from firstChunk to endChunk - 1.
+	void buildChunks(const SFrame& frame, u32 firstChunk, u32 endChunk);
+	//! A worker's part of a frame: context is the SFrame.
+	static void buildFramePart(void* context, u32 part, u32 parts);
 	void writeNodeAttributes(io::IAttributes& out) const override;
 	void readNodeAttributes(io::IAttributes& in) override;
 	void readBeams(io::IAttributes& in);
@@ -287,6 +317,8 @@ private:
 	};
 
 	std::vector<SBeam> Beams;
+	//! The threads beside the engine's that build the frames; none at first.
+	std::unique_ptr<beam::CBeamWorkers> Workers;
 	//! Each beam's place in Slots.
 	std::vector<u32> BeamSlots;
 	//! Whether each beam is hidden.

@@ -4,6 +4,7 @@
 #include "BeamLog.h"
 #include "BeamLookHelpers.h"
 #include "BeamText.h"
+#include "BeamWorkers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -268,6 +270,55 @@ CBeamSetSceneNode::CBeamSetSceneNode(ISceneNode* parent, ISceneManager* mgr, s32
 	Box.reset(0.f, 0.f, 0.f);
 }
 
+namespace
+{
+
+//! Beams that go through the geometry together from the stack: 256 take
+//! 8 KB of ends and flags.
+constexpr u32 FrameChunk = 256;
+
+} // end anonymous namespace
+
+struct CBeamSetSceneNode::SFrame
+{
+	const beam::SBeamView& View;
+	//! Null unless thicknesses are in pixels.
+	const beam::SPixelScale* Pixels;
+	core::vector3df Eye;
+	CBeamSetSceneNode* Node = nullptr;
+	u32 Chunks = 0;
+};
+
+CBeamSetSceneNode::~CBeamSetSceneNode() = default;
+
+void CBeamSetSceneNode::setWorkerThreads(u32 count)
+{
+	const u32 wanted = std::max(count, 1u);
+	if (wanted == getWorkerThreads())
+		return;
+	Workers.reset(); // the old threads end first
+	if (wanted == 1)
+		return;
+	try
+	{
+		Workers = std::make_unique<beam::CBeamWorkers>();
+	}
+	catch (const std::bad_alloc&)
+	{
+		beam::logWarning("CBeamSetSceneNode: no memory for worker threads; one thread builds");
+		return;
+	}
+	if (Workers->start(wanted - 1) + 1 < wanted)
+		beam::logWarning("CBeamSetSceneNode: fewer worker threads started than asked for");
+	if (Workers->getThreadCount() == 0)
+		Workers.reset();
+}
+
+u32 CBeamSetSceneNode::getWorkerThreads() const
+{
+	return Workers ? Workers->getThreadCount() + 1 : 1;
+}
+
 bool CBeamSetSceneNode::isEmpty() const
 {
 	return Beams.empty();
@@ -279,58 +330,20 @@ void CBeamSetSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraScen
 	const u32 count = getBeamCount();
 	if (count == 0)
 		return;
-	const core::vector3df eye = camera.getAbsolutePosition();
-	const core::vector3df normal = -view.Frame.View;
-	// The middle column's u never changes; the other modes' follow the offset
-	// and, tiled, each beam's length in the world.
-	const bool stripTextureMoves = Look.TextureMode != EBTM_MIDDLE_COLUMN;
-	const bool anyHidden = HiddenCount > 0;
+	SFrame frame{view, pixels, camera.getAbsolutePosition()};
 
-	// Each beam's ends as a beam node with the set's transformation would
-	// compute them: the start transformed, the end as the start plus the
-	// turned and scaled difference. They go to the geometry a chunk at a time
-	// from the stack, so that drawing allocates nothing.
-	const core::matrix4& m = AbsoluteTransformation;
-	constexpr u32 Chunk = 256;
-	beam::SBeamEnds ends[Chunk];
-	bool built[Chunk];
-	for (u32 first = 0; first < count; first += Chunk)
+	// Chunk after chunk, shared out between the worker threads in runs of
+	// whole chunks; each beam's vertices are the same whichever thread
+	// builds them.
+	const u32 chunks = (count + FrameChunk - 1) / FrameChunk;
+	const u32 parts = Workers ? std::min(chunks, Workers->getThreadCount() + 1) : 1;
+	if (parts <= 1)
+		buildChunks(frame, 0, chunks);
+	else
 	{
-		const u32 chunk = std::min(count - first, Chunk);
-		for (u32 k = 0; k < chunk; ++k)
-		{
-			const SBeam& b = Beams[first + k];
-			beam::SBeamEnds& e = ends[k];
-			m.transformVect(e.Start, b.Start.Position);
-			m.rotateVect(e.End, b.End.Position - b.Start.Position);
-			e.End += e.Start;
-			e.StartSize = b.Start.Size;
-			e.EndSize = b.End.Size;
-			if (pixels)
-			{
-				e.StartSize *= beam::getWorldPerPixel(*pixels, e.Start);
-				e.EndSize *= beam::getWorldPerPixel(*pixels, e.End);
-			}
-		}
-		video::S3DVertex* vertices =
-		    Vertices.data() + static_cast<size_t>(beam::BeamVertexCount) * first;
-		beam::buildBeamList(view, ends, chunk, vertices, built);
-		if (stripTextureMoves)
-			writeStripTextures(ends, chunk, vertices);
-		for (u32 k = 0; k < chunk; ++k, vertices += beam::BeamVertexCount)
-		{
-			// A hidden beam is drawn as one that cannot be: on the eye, with no area.
-			if (anyHidden && Hidden[first + k])
-				built[k] = false;
-			if (!built[k])
-				for (u32 j = 0; j < beam::BeamVertexCount; ++j)
-				{
-					vertices[j].Pos = eye;
-					vertices[j].Normal = normal;
-				}
-			if (Sorted)
-				Order[first + k] = {getSortKey(ends[k], built[k], eye), first + k};
-		}
+		frame.Node = this;
+		frame.Chunks = chunks;
+		Workers->run(&buildFramePart, &frame, parts);
 	}
 
 	drawBoxOverlay(driver);
@@ -350,6 +363,71 @@ void CBeamSetSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraScen
 		writeIndexOrder();
 
 	drawWithOverlay(driver, [&](const video::SMaterial& material) { drawLong(driver, material); });
+}
+
+void CBeamSetSceneNode::buildFramePart(void* context, u32 part, u32 parts)
+{
+	const SFrame& frame = *static_cast<const SFrame*>(context);
+	const u32 first = static_cast<u32>(static_cast<u64>(frame.Chunks) * part / parts);
+	const u32 end = static_cast<u32>(static_cast<u64>(frame.Chunks) * (part + 1) / parts);
+	frame.Node->buildChunks(frame, first, end);
+}
+
+void CBeamSetSceneNode::buildChunks(const SFrame& frame, u32 firstChunk, u32 endChunk)
+{
+	const u32 count = getBeamCount();
+	const core::vector3df normal = -frame.View.Frame.View;
+	// The middle column's u never changes; the other modes' follow the offset
+	// and, tiled, each beam's length in the world.
+	const bool stripTextureMoves = Look.TextureMode != EBTM_MIDDLE_COLUMN;
+	const bool anyHidden = HiddenCount > 0;
+
+	// Each beam's ends as a beam node with the set's transformation would
+	// compute them: the start transformed, the end as the start plus the
+	// turned and scaled difference. They go to the geometry a chunk at a time
+	// from the stack, so that drawing allocates nothing.
+	const core::matrix4& m = AbsoluteTransformation;
+	beam::SBeamEnds ends[FrameChunk];
+	bool built[FrameChunk];
+	for (u32 first = firstChunk * FrameChunk; first < std::min(count, endChunk * FrameChunk);
+	     first += FrameChunk)
+	{
+		const u32 chunk = std::min(count - first, FrameChunk);
+		for (u32 k = 0; k < chunk; ++k)
+		{
+			const SBeam& b = Beams[first + k];
+			beam::SBeamEnds& e = ends[k];
+			m.transformVect(e.Start, b.Start.Position);
+			m.rotateVect(e.End, b.End.Position - b.Start.Position);
+			e.End += e.Start;
+			e.StartSize = b.Start.Size;
+			e.EndSize = b.End.Size;
+			if (frame.Pixels)
+			{
+				e.StartSize *= beam::getWorldPerPixel(*frame.Pixels, e.Start);
+				e.EndSize *= beam::getWorldPerPixel(*frame.Pixels, e.End);
+			}
+		}
+		video::S3DVertex* vertices =
+		    Vertices.data() + static_cast<size_t>(beam::BeamVertexCount) * first;
+		beam::buildBeamList(frame.View, ends, chunk, vertices, built);
+		if (stripTextureMoves)
+			writeStripTextures(ends, chunk, vertices);
+		for (u32 k = 0; k < chunk; ++k, vertices += beam::BeamVertexCount)
+		{
+			// A hidden beam is drawn as one that cannot be: on the eye, with no area.
+			if (anyHidden && Hidden[first + k])
+				built[k] = false;
+			if (!built[k])
+				for (u32 j = 0; j < beam::BeamVertexCount; ++j)
+				{
+					vertices[j].Pos = frame.Eye;
+					vertices[j].Normal = normal;
+				}
+			if (Sorted)
+				Order[first + k] = {getSortKey(ends[k], built[k], frame.Eye), first + k};
+		}
+	}
 }
 
 void CBeamSetSceneNode::drawLong(

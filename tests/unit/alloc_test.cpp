@@ -80,6 +80,8 @@ struct SetAllocationCase
 	bool ShortIndices;
 	//! Every look on, and the caps switched off and on again while drawing.
 	bool Looks = false;
+	//! Threads that build the vertices (setWorkerThreads).
+	u32 Threads = 1;
 };
 
 void PrintTo(const SetAllocationCase& c, std::ostream* os)
@@ -130,6 +132,7 @@ TEST_P(BeamSetAllocations, NoneWhileRenderingOrReusingItsMemory)
 	}
 	set->setDebugDataVisible(c.DebugData);
 	set->setSortedBackToFront(c.Sorted);
+	set->setWorkerThreads(c.Threads);
 	if (c.Looks)
 	{
 		set->setTextureMode(scene::EBTM_TILE);
@@ -183,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, BeamSetAllocations,
         SetAllocationCase{"ShortIndicesBackToFront", 9u, true, true},
         SetAllocationCase{"ShortIndicesInIndexOrder", 0u, false, true},
         SetAllocationCase{"EveryLookBackToFront", 9u, true, false, true},
-        SetAllocationCase{"EveryLookShortIndicesInIndexOrder", 0u, false, true, true}),
+        SetAllocationCase{"EveryLookShortIndicesInIndexOrder", 0u, false, true, true},
+        SetAllocationCase{"FourThreadsEveryLookBackToFront", 9u, true, false, true, 4u}),
     [](const ::testing::TestParamInfo<SetAllocationCase>& info) { return info.param.Name; });
 
 class ChainAllocations : public ::testing::TestWithParam<u32>
