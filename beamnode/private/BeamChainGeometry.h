@@ -76,7 +76,10 @@ public:
 	u32 getVertexCount() const { return VertexCount; }
 
 private:
-	void writeEndCapIndices(u32 count);
+	// The steps of build(), in their order.
+	//! Each point's half thickness in world units; false when a point or a
+	//! thickness is too large to draw.
+	bool writeHalfSizes(const SBeamPoint* points, u32 count, const SPixelScale* pixels);
 	//! Each segment's unit strip direction, across it as the screen shows it.
 	void writeScreenStrips(const SBeamView& view, const SBeamPoint* points, u32 count);
 	//! Each segment's unit strip direction, across it at right angles to normal.
@@ -85,9 +88,17 @@ private:
 	void fillUndirectedStrips(u32 segments, const core::vector3df& fallback);
 	//! Each point's normal: the reversed view, the plane's normal, or across
 	//! the chain and the point's axis.
+	//! The two edge vertices of each point.
+	void writeEdgeVertices(const SBeamPoint* points, u32 count, const SChainFacing& facing);
+	//! The caps at the first and the last point, facing the camera.
+	void writeCaps(const SCameraFrame& frame, const SBeamPoint* points, u32 count);
 	void writeNormals(
 	    const SBeamView& view, const SBeamPoint* points, u32 count, const SChainFacing& facing);
+	//! Each cap in its point's colour, each point's pair in its own.
+	void writeColors(const SBeamPoint* points, u32 count);
 	void writeTextureCoords(const SBeamPoint* points, u32 count, const SBeamLook& look);
+	//! The end cap's indices, after the last point's pair.
+	void writeEndCapIndices(u32 count);
 
 	u32 Capacity = 0;
 	u32 VertexCount = 0;

@@ -121,9 +121,27 @@ void CChainGeometry::writeEndCapIndices(u32 count)
 bool CChainGeometry::build(const SBeamView& view, const SBeamPoint* points, u32 count,
     const SBeamLook& look, const SPixelScale* pixels, const SChainFacing& facing)
 {
-	if (count < 2 || count > Capacity)
+	if (count < 2 || count > Capacity || !writeHalfSizes(points, count, pixels))
 		return false;
-	// Each point's half thickness in world units, as a beam takes its ends'.
+	if (facing.Facing == EBF_CAMERA)
+		writeScreenStrips(view, points, count);
+	else if (facing.Facing == EBF_FIXED_NORMAL)
+		writePlaneStrips(points, count, facing.Axis);
+	writeEdgeVertices(points, count, facing);
+	writeCaps(view.Frame, points, count);
+	VertexCount = 2 * count + 8;
+	Facing = facing.Facing;
+	writeNormals(view, points, count, facing);
+	writeColors(points, count);
+	writeTextureCoords(points, count, look);
+	if (IndexedPoints != count)
+		writeEndCapIndices(count);
+	return true;
+}
+
+bool CChainGeometry::writeHalfSizes(const SBeamPoint* points, u32 count, const SPixelScale* pixels)
+{
+	// In world units, as a beam takes its ends'.
 	for (u32 i = 0; i < count; ++i)
 	{
 		const f32 size = pixels ? points[i].Size * getWorldPerPixel(*pixels, points[i].Position)
@@ -132,15 +150,17 @@ bool CChainGeometry::build(const SBeamView& view, const SBeamPoint* points, u32 
 		if (!isSafe(points[i].Position) || !(std::fabs(HalfSizes[i]) < SafeReach))
 			return false;
 	}
+	return true;
+}
 
-	const u32 segments = count - 1;
-	if (facing.Facing == EBF_CAMERA)
-		writeScreenStrips(view, points, count);
-	else if (facing.Facing == EBF_FIXED_NORMAL)
-		writePlaneStrips(points, count, facing.Axis);
-
+void CChainGeometry::writeEdgeVertices(
+    const SBeamPoint* points, u32 count, const SChainFacing& facing)
+{
+	// Across the chain at each point: along the followed axis, or along the
+	// strip of the one segment at an end and on the mitre of the two at an
+	// inner point.
 	video::S3DVertex* v = Vertices.data();
-	writeCapVertices(view.Frame, points[0].Position, HalfSizes[0], v);
+	const u32 segments = count - 1;
 	for (u32 i = 0; i < count; ++i)
 	{
 		const core::vector3df& p = points[i].Position;
@@ -157,23 +177,27 @@ bool CChainGeometry::build(const SBeamView& view, const SBeamPoint* points, u32 
 		v[4 + 2 * i].Pos = p - offset;
 		v[5 + 2 * i].Pos = p + offset;
 	}
-	video::S3DVertex* endCap = v + 4 + 2 * count;
-	writeCapVertices(view.Frame, points[segments].Position, HalfSizes[segments], endCap);
+}
 
-	VertexCount = 2 * count + 8;
-	Facing = facing.Facing;
-	writeNormals(view, points, count, facing);
+void CChainGeometry::writeCaps(const SCameraFrame& frame, const SBeamPoint* points, u32 count)
+{
+	const u32 last = count - 1;
+	writeCapVertices(frame, points[0].Position, HalfSizes[0], Vertices.data());
+	writeCapVertices(
+	    frame, points[last].Position, HalfSizes[last], Vertices.data() + 4 + 2 * count);
+}
+
+void CChainGeometry::writeColors(const SBeamPoint* points, u32 count)
+{
+	video::S3DVertex* v = Vertices.data();
+	video::S3DVertex* endCap = v + 4 + 2 * count;
 	for (u32 j = 0; j < 4; ++j)
 	{
 		v[j].Color = points[0].Color;
-		endCap[j].Color = points[segments].Color;
+		endCap[j].Color = points[count - 1].Color;
 	}
 	for (u32 i = 0; i < count; ++i)
 		v[4 + 2 * i].Color = v[5 + 2 * i].Color = points[i].Color;
-	writeTextureCoords(points, count, look);
-	if (IndexedPoints != count)
-		writeEndCapIndices(count);
-	return true;
 }
 
 void CChainGeometry::writeScreenStrips(const SBeamView& view, const SBeamPoint* points, u32 count)
