@@ -89,7 +89,8 @@ private:
 	//! Each point's normal: the reversed view, the plane's normal, or across
 	//! the chain and the point's axis.
 	//! The two edge vertices of each point.
-	void writeEdgeVertices(const SBeamPoint* points, u32 count, const SChainFacing& facing);
+	void writeEdgeVertices(
+	    const SBeamView& view, const SBeamPoint* points, u32 count, const SChainFacing& facing);
 	//! The caps at the first and the last point, facing the camera.
 	void writeCaps(const SCameraFrame& frame, const SBeamPoint* points, u32 count);
 	void writeNormals(
@@ -137,6 +138,15 @@ longer than twice the thickness. Where the chain turns straight back the
 bisector is undefined: the offset is then the next segment's. */
 core::vector3df getMitreOffset(
     const core::vector3df& before, const core::vector3df& after, f32 reach);
+
+//! getMitreOffset as the view's picture shows the join.
+/** In a picture that stretches the frame's Side more than its Down (see
+SBeamView::SideStretch) the strip offsets are not at right angles to their
+segments in the world, and each segment shows its own width: the offset is
+the one whose picture lies where the two segments' edges meet, no longer than
+twice the thickness. In any other picture, getMitreOffset. */
+core::vector3df getMitreOffset(
+    const SBeamView& view, const core::vector3df& before, const core::vector3df& after, f32 reach);
 
 } // end namespace beam
 } // end namespace scene

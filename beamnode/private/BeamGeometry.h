@@ -109,11 +109,15 @@ struct SBeamView
 	//! The camera's projection matrix times its view matrix: a point goes
 	//! through it as through the view matrix, then the projection.
 	core::matrix4 ViewProjection;
-	//! A difference of normalised x times this, beside the difference of y,
-	//! is a direction that the strip turns by: in pixels where the picture's
-	//! pixels are as wide as the projection's (the camera's aspect is the
-	//! picture's), and in every picture such that the strip's end edge shows
-	//! at right angles to the beam.
+	//! How many times longer the picture shows a length along the frame's
+	//! Side than the same length along its Down: 1 where the camera's aspect
+	//! is the picture's (to within float rounding, which counts as 1), more
+	//! in a picture stretched sideways.
+	f32 SideStretch = 1.f;
+	//! Width over height of the picture, times SideStretch: a difference of
+	//! normalised x times this, beside the difference of y, is the direction
+	//! that the strip turns by, so that its offset shows at right angles to
+	//! the beam. Where SideStretch is 1, a direction in pixels.
 	f32 PixelAspect = 1.f;
 	//! The camera's view frustum; null leaves the centre line unclipped.
 	const SViewFrustum* Frustum = nullptr;

@@ -67,6 +67,39 @@ core::vector3df getMitreOffset(
 	return sum * (4.f * reach / std::sqrt(lengthSq));
 }
 
+core::vector3df getMitreOffset(
+    const SBeamView& view, const core::vector3df& before, const core::vector3df& after, f32 reach)
+{
+	if (view.SideStretch == 1.f)
+		return getMitreOffset(before, after, reach);
+	// In the picture's proportions, a vector of the Side-Down plane is
+	// (stretch * side part, down part). Each segment's edge is where the
+	// offset's dot product with its strip offset so shown is reach times
+	// that offset's squared length: two lines, met by Cramer's rule.
+	const SCameraFrame& frame = view.Frame;
+	const f64 stretch = view.SideStretch;
+	const f64 ax = stretch * before.dotProduct(frame.Side);
+	const f64 ay = before.dotProduct(frame.Down);
+	const f64 bx = stretch * after.dotProduct(frame.Side);
+	const f64 by = after.dotProduct(frame.Down);
+	const f64 aa = ax * ax + ay * ay;
+	const f64 bb = bx * bx + by * by;
+	const f64 det = ax * by - ay * bx;
+	// Straight on or straight back: the edges do not meet in one point, and
+	// the offset is the next segment's, as in an unstretched picture.
+	if (!(std::fabs(det) > std::sqrt(MinBisectorSquare * aa * bb)))
+		return after * reach;
+	const f64 x = reach * (aa * by - bb * ay) / det;
+	const f64 y = reach * (ax * bb - bx * aa) / det;
+	core::vector3df offset =
+	    frame.Side * static_cast<f32>(x / stretch) + frame.Down * static_cast<f32>(y);
+	const f32 limit = 4.f * std::fabs(reach);
+	const f32 length = offset.getLength();
+	if (length > limit)
+		offset *= limit / length;
+	return offset;
+}
+
 bool CChainGeometry::reserve(u32 count)
 {
 	if (count > MaxChainPoints)
@@ -127,7 +160,7 @@ bool CChainGeometry::build(const SBeamView& view, const SBeamPoint* points, u32 
 		writeScreenStrips(view, points, count);
 	else if (facing.Facing == EBF_FIXED_NORMAL)
 		writePlaneStrips(points, count, facing.Axis);
-	writeEdgeVertices(points, count, facing);
+	writeEdgeVertices(view, points, count, facing);
 	writeCaps(view.Frame, points, count);
 	VertexCount = 2 * count + 8;
 	Facing = facing.Facing;
@@ -154,7 +187,7 @@ bool CChainGeometry::writeHalfSizes(const SBeamPoint* points, u32 count, const S
 }
 
 void CChainGeometry::writeEdgeVertices(
-    const SBeamPoint* points, u32 count, const SChainFacing& facing)
+    const SBeamView& view, const SBeamPoint* points, u32 count, const SChainFacing& facing)
 {
 	// Across the chain at each point: along the followed axis, or along the
 	// strip of the one segment at an end and on the mitre of the two at an
@@ -172,6 +205,8 @@ void CChainGeometry::writeEdgeVertices(
 			offset = getStripOffset(Strips[0], reach);
 		else if (i == segments)
 			offset = getStripOffset(Strips[segments - 1], reach);
+		else if (facing.Facing == EBF_CAMERA) // as the picture shows the join
+			offset = getMitreOffset(view, Strips[i - 1], Strips[i], reach);
 		else
 			offset = getMitreOffset(Strips[i - 1], Strips[i], reach);
 		v[4 + 2 * i].Pos = p - offset;

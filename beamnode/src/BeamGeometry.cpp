@@ -17,6 +17,10 @@ namespace beam
 namespace
 {
 
+//! A picture that stretches Side and Down alike to within this is not
+//! stretched: the engine's projection takes the camera's aspect in floats.
+constexpr f64 StretchTolerance = 1e-5;
+
 // ---------------------------------------------------------------------------
 // Step 2: the clip of the centre line.
 
@@ -238,18 +242,23 @@ bool buildBeamView(
 	if (!buildCameraFrame(viewMatrix, projection, view.Frame))
 		return false;
 	view.ViewProjection.setbyproduct_nocheck(projection, viewMatrix);
-	// Side and Down shown in pixels at unit w: x per unit of Side, y per unit
-	// of Down. The strip turns by the direction in pixels with x scaled by
-	// their ratio, so that its offset, a unit vector of the plane they span,
-	// shows at right angles to the beam even where the picture stretches one
-	// more than the other; with a camera whose aspect is the picture's, they
-	// are equal.
-	const f64 width = pictureSize.Width;
-	const f64 height = pictureSize.Height;
+	// Side and Down as the picture shows them, in pixels at unit w. The
+	// strip turns by the direction in pixels with x scaled by their ratio,
+	// so that its offset, a unit vector of the plane they span, shows at
+	// right angles to the beam even where the picture stretches one more
+	// than the other.
+	const u32 width = pictureSize.Width;
+	const u32 height = pictureSize.Height;
 	const f64 sideShown = projection[0] * dotRow(viewMatrix, 0, view.Frame.Side) * width;
 	const f64 downShown = -projection[5] * dotRow(viewMatrix, 1, view.Frame.Down) * height;
-	const f64 aspect = width > 0.0 && height > 0.0 ? width / height * (sideShown / downShown) : 1.0;
-	view.PixelAspect = std::isfinite(aspect) && aspect > 0.0 ? static_cast<f32>(aspect) : 1.f;
+	const f64 stretch = sideShown / downShown;
+	view.SideStretch =
+	    std::isfinite(stretch) && stretch > 0.0 && std::fabs(stretch - 1.0) > StretchTolerance
+	        ? static_cast<f32>(stretch)
+	        : 1.f;
+	view.PixelAspect = width > 0 && height > 0
+	                       ? static_cast<f32>(width) / static_cast<f32>(height) * view.SideStretch
+	                       : 1.f;
 	view.Frustum = camera.getViewFrustum();
 	return true;
 }

@@ -56,8 +56,12 @@ void CBeamSceneNodeBase::registerForRendering()
 {
 	if (!IsVisible)
 		return;
+	// Beams that write no depth are drawn after every solid node, whatever
+	// their material: drawn among the solid nodes, one drawn after them
+	// would cover them wherever it lies behind them in the picture.
 	if (!isEmpty())
-		SceneManager->registerNodeForRendering(this, ESNRP_AUTOMATIC);
+		SceneManager->registerNodeForRendering(
+		    this, Material.ZWriteEnable ? ESNRP_AUTOMATIC : ESNRP_TRANSPARENT);
 	ISceneNode::OnRegisterSceneNode();
 }
 

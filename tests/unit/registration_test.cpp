@@ -4,6 +4,8 @@
 #include "BeamTestScene.h"
 #include "CBeamSceneNode.h"
 
+#include <vector>
+
 using namespace irr;
 
 namespace
@@ -126,6 +128,69 @@ TEST_F(BeamRegistration, DrawnOncePerFrameWithItsOwnMaterial)
 			++beamMaterials;
 	EXPECT_EQ(beamMaterials, 1);
 	EXPECT_TRUE(drewBeam(beam.Beam));
+}
+
+//! A solid node with a textured material, which the scene manager's solid
+//! list sorts after untextured nodes; it notes whether the beam was drawn
+//! before it.
+class CSolidProbe : public scene::ISceneNode
+{
+public:
+	CSolidProbe(scene::ISceneManager* mgr, video::ITexture* texture,
+	    const std::vector<video::SRecordedCall>& calls)
+	    : ISceneNode(mgr->getRootSceneNode(), mgr, -1), Box(-1, -1, -1, 1, 1, 1), Calls(calls)
+	{
+		Material.setTexture(0, texture);
+	}
+	void OnRegisterSceneNode() override
+	{
+		SceneManager->registerNodeForRendering(this, scene::ESNRP_AUTOMATIC);
+		ISceneNode::OnRegisterSceneNode();
+	}
+	void render() override { CallsBeforeRender = Calls.size(); }
+	const core::aabbox3df& getBoundingBox() const override { return Box; }
+	u32 getMaterialCount() const override { return 1; }
+	video::SMaterial& getMaterial(u32) override { return Material; }
+
+	size_t CallsBeforeRender = 0;
+
+private:
+	core::aabbox3df Box;
+	video::SMaterial Material;
+	const std::vector<video::SRecordedCall>& Calls;
+};
+
+// A beam that writes no depth (the default) is drawn after the solid nodes,
+// whatever its material, so that a solid node drawn after it cannot cover it
+// where the beam is in front; outside the view it is still culled.
+TEST_F(BeamRegistration, WithoutDepthDrawnAfterTheSolidNodesAndCulled)
+{
+	const SBeamWithProbe beam = addBeamWithProbe(core::vector3df(0, 0, 0), true);
+	beam.Beam->setMaterialType(video::EMT_SOLID);
+	const SBeamWithProbe outside = addBeamWithProbe(core::vector3df(0, 0, -500), true);
+	video::ITexture* texture =
+	    Scene.Driver->addTexture(core::dimension2d<u32>(1, 1), "solid probe", video::ECF_A8R8G8B8);
+	auto* solid =
+	    beamtest::handToParent(new CSolidProbe(Scene.Smgr, texture, Scene.Driver->getCalls()));
+	Scene.Driver->clear();
+	Scene.Smgr->drawAll();
+	const std::vector<video::SRecordedCall>& calls = Scene.Driver->getCalls();
+	bool drewAfterSolid = false;
+	for (size_t i = solid->CallsBeforeRender; i < calls.size(); ++i)
+		drewAfterSolid = drewAfterSolid || calls[i].Kind == video::SRecordedCall::PRIMITIVES;
+	EXPECT_TRUE(drewAfterSolid);
+	EXPECT_TRUE(drewBeam(beam.Beam));
+	EXPECT_FALSE(drewBeam(outside.Beam));
+	EXPECT_EQ(outside.Beam->getVertices()[0].Pos, core::vector3df(0, 0, 0));
+
+	// Writing depth itself, a solid beam is one of the solid nodes.
+	beam.Beam->getMaterial(0).ZWriteEnable = true;
+	Scene.Driver->clear();
+	Scene.Smgr->drawAll();
+	bool drewBeforeSolid = false;
+	for (size_t i = 0; i < solid->CallsBeforeRender; ++i)
+		drewBeforeSolid = drewBeforeSolid || calls[i].Kind == video::SRecordedCall::PRIMITIVES;
+	EXPECT_TRUE(drewBeforeSolid);
 }
 
 } // end anonymous namespace

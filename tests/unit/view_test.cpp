@@ -8,6 +8,7 @@
 
 #include "BeamGeometry.h"
 #include "BeamTestScene.h"
+#include "CBeamChainSceneNode.h"
 #include "CBeamSceneNode.h"
 #include "CRecordingVideoDriver.h"
 
@@ -187,6 +188,60 @@ TEST_P(BeamInEveryView, StripAcrossTheBeamAndTrianglesClockwise)
 		}
 	}
 	RecordProperty("WorstDegreesOffRightAngle", std::to_string(worst));
+}
+
+//! Distance in the picture from p to the line through a and b.
+f64 distanceToLine(const SPicturePoint& p, const SPicturePoint& a, const SPicturePoint& b)
+{
+	return std::fabs(turn(a, b, p)) / std::hypot(b.X - a.X, b.Y - a.Y);
+}
+
+// A chain bent at its middle point, every way round: the edge vertices there
+// lie where the two segments' edges meet in the picture, stretched or not,
+// so that each segment keeps its width up to the join.
+TEST_P(BeamInEveryView, ChainEdgesMeetAtTheJoin)
+{
+	const SViewCase& c = GetParam();
+	const f32* view = Camera->getViewMatrix().pointer();
+	const vector3df right(view[0], view[4], view[8]);
+	const vector3df up(view[1], view[5], view[9]);
+	auto* chain =
+	    beamtest::handToParent(new scene::CBeamChainSceneNode(Smgr->getRootSceneNode(), Smgr, -1));
+	chain->updateAbsolutePosition();
+	for (u32 k = 0; k < 12; ++k)
+	{
+		SCOPED_TRACE("bend at " + std::to_string(k * 30) + " degrees");
+		const f32 angle = static_cast<f32>(k * 30.0 * core::DEGTORAD64);
+		const vector3df middle = c.Target;
+		const vector3df first = middle - right * 10.f;
+		const vector3df last = middle + (right * std::cos(angle) + up * std::sin(angle)) * 8.f;
+		chain->clear();
+		chain->addPoint(first, 2.f);
+		chain->addPoint(middle, 2.f);
+		chain->addPoint(last, 2.f);
+		Driver->clear();
+		chain->render();
+		if (k == 0 || k == 6)
+			continue; // straight on, or straight back: no join to meet
+		const video::S3DVertex* v = chain->getVertices();
+		for (u32 side = 0; side < 2; ++side)
+		{
+			// The edge on this side: its vertex at each point is 4 + 2 i + side.
+			const SPicturePoint a = project(v[4 + side].Pos);
+			const SPicturePoint join = project(v[6 + side].Pos);
+			const SPicturePoint b = project(v[8 + side].Pos);
+			// Each segment's edge runs along the segment in the picture.
+			const SPicturePoint p0 = project(first);
+			const SPicturePoint p1 = project(middle);
+			const SPicturePoint p2 = project(last);
+			const SPicturePoint alongFirst{a.X + p1.X - p0.X, a.Y + p1.Y - p0.Y, 1.0};
+			const SPicturePoint alongLast{b.X + p1.X - p2.X, b.Y + p1.Y - p2.Y, 1.0};
+			if (k == 5 || k == 7)
+				continue; // sharper than the mitre's limit
+			EXPECT_LT(distanceToLine(join, a, alongFirst), 0.01) << "side " << side;
+			EXPECT_LT(distanceToLine(join, b, alongLast), 0.01) << "side " << side;
+		}
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, BeamInEveryView, ::testing::ValuesIn(ViewCases),
