@@ -11,8 +11,8 @@
 //   2. clipLineToFrustum: the part of the centre line in view;
 //   3. getScreenDirection: that part's direction on the screen, in pixels;
 //   4. getStripDirection: the camera's down turned by that direction;
-//   5. writeBeamVertices: the twelve positions and normals, or none when one
-//      would not be finite.
+//   5. the twelve positions and normals around the ends, or none when one
+//      would not be finite (writeCapVertices writes a cap's four alone).
 #ifndef BEAM_BEAM_GEOMETRY_H_INCLUDED
 #define BEAM_BEAM_GEOMETRY_H_INCLUDED
 
@@ -170,30 +170,9 @@ core::vector2df getScreenDirectionBetween(
 /** A zero or non-finite d leaves Down as it is. */
 core::vector3df getStripDirection(const SCameraFrame& frame, const core::vector2df& d);
 
-//! One end of a beam as its vertices are placed around it.
-struct SBeamVertexEnd
-{
-	//! The end, in world coordinates.
-	core::vector3df Position;
-	//! Half the thickness at this end: the cap's corners lie this far along
-	//! the frame's Side (sign included) and its magnitude along Down.
-	f32 HalfSize = 0.f;
-	//! The strip's two vertices at this end lie at Position minus and plus
-	//! this offset (see getStripOffset).
-	core::vector3df StripOffset;
-};
-
 //! The strip's offset at an end of a straight beam: the strip's unit
 //! direction times the magnitude of the half thickness.
 core::vector3df getStripOffset(const core::vector3df& stripDirection, f32 halfSize);
-
-//! Writes the positions and normals of one beam's twelve vertices.
-/** Each cap corner is its end plus the side offset plus or minus the
-downward offset, summed in that order; each normal is the reversed view.
-Returns false, writing nothing, when any position would not be finite.
-Colours and texture coordinates are left as they are. */
-bool writeBeamVertices(const SCameraFrame& frame, const SBeamVertexEnd& start,
-    const SBeamVertexEnd& end, video::S3DVertex* vertices);
 
 //! Writes the positions and normals of one cap around an end: the four
 //! corners of a beam's cap (start cap 0-3, end cap 8-11), with the same sums.

@@ -69,7 +69,7 @@ struct SEndOffsets
 	core::vector3df Side;
 	//! Along the frame's Down: the cap's lower minus its upper half.
 	core::vector3df Down;
-	//! The strip's offset (SBeamVertexEnd::StripOffset).
+	//! The strip's offset: its two vertices at this end lie at Position minus and plus it.
 	core::vector3df Strip;
 };
 
@@ -118,7 +118,11 @@ void writeVertexSums(const SEndOffsets& start, const SEndOffsets& end,
 	writeCap(end, normal, vertices + 8);
 }
 
-//! See writeBeamVertices.
+//! Writes the positions and normals of one beam's twelve vertices.
+/** Each cap corner is its end plus the side offset plus or minus the
+downward offset, summed in that order; each normal is the reversed view.
+Returns false, writing nothing, when any position would not be finite.
+Colours and texture coordinates are left as they are. */
 bool writeVertices(const SCameraFrame& frame, const SEndInput& start, const SEndInput& end,
     video::S3DVertex* vertices)
 {
@@ -316,14 +320,6 @@ core::vector3df getStripDirection(const SCameraFrame& frame, const core::vector2
 core::vector3df getStripOffset(const core::vector3df& stripDirection, f32 halfSize)
 {
 	return stripDirection * std::fabs(halfSize);
-}
-
-bool writeBeamVertices(const SCameraFrame& frame, const SBeamVertexEnd& start,
-    const SBeamVertexEnd& end, video::S3DVertex* vertices)
-{
-	// A scale of 1 leaves each offset as it is.
-	return writeVertices(frame, {start.Position, start.HalfSize, start.StripOffset, 1.f},
-	    {end.Position, end.HalfSize, end.StripOffset, 1.f}, vertices);
 }
 
 void writeCapVertices(
