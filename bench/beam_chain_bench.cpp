@@ -11,6 +11,13 @@
 //   beside a chain of the same 64 points standing still; counters: the time
 //   per frame of each and their ratio (trail/chain), and the allocations per
 //   frame of each.
+// BM_CurvedTrailVsPlain: a trail of 64 points with a curve of eight keys and
+//   smoothing 4 (five drawn points a segment) beside a plain trail of the same
+//   64 points, and beside a plain trail whose segments are a fifth as long, so
+//   that it draws as many points as the curved one (316); each behind its own
+//   node flying the same circle, every frame in turn; counters: the time per
+//   frame of each (curved_ns, plain_ns, dense_ns), the ratios curved/plain and
+//   curved/dense, and the allocations per frame of the curved trail.
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
@@ -236,10 +243,96 @@ void BM_TrailVsChain(benchmark::State& state)
 	trail->drop(); // the root node holds it too
 }
 
+//! A trail behind a new node of smgr, flying the circle the trails' benchmarks fly.
+scene::CBeamTrailSceneNode* addCircleTrail(
+    scene::ISceneManager* smgr, u32 points, f32 segment, scene::ISceneNode*& ship)
+{
+	ship = smgr->addEmptySceneNode();
+	auto* trail = new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, -1, ship);
+	trail->setMaxPoints(points);
+	trail->setSegmentLength(segment);
+	trail->setLifetime(0x7FFFFFFF); // the points go by the limit, not by age
+	trail->setSize(0.6f, 0.6f);
+	trail->drop();
+	return trail; // NOLINT(clang-analyzer-cplusplus.NewDelete): the root node holds it
+}
+
+void flyCircle(scene::ISceneNode* ship, u32 step, f32 perStep)
+{
+	const f32 a = static_cast<f32>(step) * perStep;
+	ship->setPosition(core::vector3df(20.f * std::cos(a), 12.f * std::sin(a), 80.f));
+}
+
+void BM_CurvedTrailVsPlain(benchmark::State& state)
+{
+	if (!scenes().isOpen())
+	{
+		state.SkipWithError("no null-driver device");
+		return;
+	}
+	constexpr u32 Smoothing = 4;
+	constexpr u32 Drawn = (TrailPoints - 1) * (Smoothing + 1) + 1;
+	scene::ISceneNode* ships[3] = {};
+	scene::ISceneManager* smgrs[3] = {
+	    scenes().newScene(), scenes().newScene(), scenes().newScene()};
+	scene::CBeamTrailSceneNode* curved = addCircleTrail(smgrs[0], TrailPoints, 0.5f, ships[0]);
+	addCircleTrail(smgrs[1], TrailPoints, 0.5f, ships[1]);
+	// As many points as the curve draws, a fifth of the segment apart, on
+	// the same circle: the plain trail that looks as smooth.
+	addCircleTrail(smgrs[2], Drawn, 0.1f, ships[2]);
+	scene::SBeamKey keys[scene::CBeamTrailSceneNode::MaxKeys];
+	for (u32 k = 0; k < scene::CBeamTrailSceneNode::MaxKeys; ++k)
+		keys[k] = {static_cast<f32>(k) / 7.f, 0.6f + 0.1f * static_cast<f32>(k % 3),
+		    video::SColor(0xFF000000 | (k * 0x1F1F1F))};
+	if (!curved->setKeys(keys, scene::CBeamTrailSceneNode::MaxKeys) ||
+	    !curved->setSmoothing(Smoothing))
+	{
+		state.SkipWithError("the curve was refused");
+		return;
+	}
+	u32 steps[3] = {};
+	// Each frame the node moves one segment of the trail: every frame leaves a point.
+	const f32 perStep[3] = {0.5f / 20.f, 0.5f / 20.f, 0.1f / 20.f};
+	const auto frame = [&](u32 d)
+	{
+		flyCircle(ships[d], steps[d]++, perStep[d] * 1.02f);
+		scenes().frame(smgrs[d]);
+	};
+	for (u32 i = 0; i < 2 * Drawn; ++i)
+		for (u32 d = 0; d < 3; ++d)
+			frame(d);
+	scenes().frame(smgrs[0]);
+	const u32 curvedTriangles = scenes().triangles();
+	scenes().frame(smgrs[2]);
+	if (curvedTriangles != 4 + 2 * (Drawn - 1) || scenes().triangles() != curvedTriangles)
+	{
+		state.SkipWithError("the trails did not fill");
+		return;
+	}
+
+	constexpr u32 Batch = 50;
+	const std::function<void()> frames[] = {
+	    [&] { frame(0); }, [&] { frame(1); }, [&] { frame(2); }};
+	Clock::duration times[3] = {};
+	unsigned long allocations[3] = {};
+	timeSideBySide(state, Batch, frames, times, allocations);
+	const double count = static_cast<double>(state.iterations()) * Batch;
+	double ns[3];
+	for (u32 d = 0; d < 3; ++d)
+		ns[d] = std::chrono::duration<double, std::nano>(times[d]).count() / count;
+	state.counters["curved_ns"] = ns[0];
+	state.counters["plain_ns"] = ns[1];
+	state.counters["dense_ns"] = ns[2];
+	state.counters["curved/plain"] = ns[0] / ns[1];
+	state.counters["curved/dense"] = ns[0] / ns[2];
+	state.counters["curved_allocs"] = static_cast<double>(allocations[0]) / count;
+}
+
 } // end anonymous namespace
 
 BENCHMARK(BM_ChainVsSet)->Arg(64)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_TrailVsChain);
+BENCHMARK(BM_CurvedTrailVsPlain);
 
 int main(int argc, char** argv)
 {

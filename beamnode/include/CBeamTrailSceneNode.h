@@ -143,6 +143,27 @@ public:
 	video::SColor getHeadColor() const;
 	video::SColor getTailColor() const;
 
+	//! Whether new points are left (default true). Off: no point is left and
+	//! the head is not drawn, the trail ending where the followed node was
+	//! when it went off, and the points age out; on again: the trail starts
+	//! anew where the node is, apart from the points still ageing out.
+	void setEmitting(bool emitting);
+	bool isEmitting() const;
+	//! Removes every point; the trail starts anew from the followed node at
+	//! the next OnAnimate(). The memory is kept.
+	void clear();
+	//! Draws a centripetal Catmull-Rom curve through the points (the head's
+	//! too), with this many extra points on each segment between two of them;
+	//! 0 (the default) draws straight segments.
+	/** An extra point's thickness, colour and (for EBF_FOLLOWED_AXIS) axis
+	go by its place between its two points, its age as theirs does. Takes
+	the memory for the curve now, never while drawing: false, keeping the
+	old setting, when the curve's points ((getMaxPoints() - 1) times
+	(subdivisions + 1), plus one) would pass CBeamChainSceneNode's MaxPoints
+	or the memory cannot be had. */
+	bool setSmoothing(u32 subdivisions);
+	u32 getSmoothing() const;
+
 	//! Points of the trail as it stands, the head first.
 	u32 getPointCount() const;
 	//! A point's position in world coordinates, or a zero vector when index is out of range.
@@ -154,7 +175,8 @@ public:
 	//! The whole point, or a zero vector, thickness 0 and colour 0 when index is out of range.
 	SBeamPoint getPoint(u32 index) const;
 
-	//! The vertices of the last drawn frame in world coordinates, or null before the first.
+	//! The vertices of the last drawn frame in world coordinates, or null
+	//! before the first (of the oldest piece, when emitting went off and on).
 	const video::S3DVertex* getVertices() const;
 	u32 getVertexCount() const;
 
@@ -176,11 +198,27 @@ private:
 		core::vector3df Position;
 		u32 Time;
 		core::vector3df Axis;
+		//! No segment joins it to the point left before it: emitting went
+		//! off between the two.
+		bool Gap;
 	};
+	//! Calls draw(points, axes, count) for each piece of the trail between
+	//! two gaps that has two points or more: its points, or when smoothing its
+	//! curve, as the last writeCurves() left it.
+	template <typename Draw> void forEachPiece(Draw&& draw) const;
+	//! Writes the curve of every piece into Curve and CurveAxes, one after another.
+	void writeCurves();
+	//! Writes segments [0, segments) of the curve through the piece
+	//! Points[first, first + count) from Curve[offset]; the piece's last
+	//! point too when that is all of them.
+	void writeCurve(u32 first, u32 count, u32 offset, u32 segments);
+	//! Takes the memory for points points and subdivisions extra points a segment.
+	bool reserveCurve(u32 points, u32 subdivisions);
 
 	void letGoOfLeftScene();
 	void dropOldPoints(u32 now);
-	void leavePoint(const core::vector3df& position, const core::vector3df& axis, u32 now);
+	void leavePoint(
+	    const core::vector3df& position, const core::vector3df& axis, u32 now, bool gap = false);
 	//! The facing axis as the followed node turns it now (the axis itself without one).
 	core::vector3df getFollowedAxis() const;
 	//! Rebuilds Points, the head first, with thickness and colour by age.
@@ -201,7 +239,18 @@ private:
 	std::vector<SBeamPoint> Points;
 	//! Each of Points' axis, for EBF_FOLLOWED_AXIS.
 	std::vector<core::vector3df> PointAxes;
+	//! Each of Points' time of the lifetime (0 to 1), for the curve's extra points.
+	std::vector<f32> PointTimes;
+	//! Whether no segment joins each of Points to the next one.
+	std::vector<u8> PointGaps;
 	u32 PointCount = 0;
+	//! The curve through a piece of Points when smoothing, and its axes.
+	std::vector<SBeamPoint> Curve;
+	std::vector<core::vector3df> CurveAxes;
+	u32 Smoothing = 0;
+	bool Emitting = true;
+	//! The next point left starts a piece of its own.
+	bool GapPending = false;
 
 	u32 MaxPointCount = 0;
 	f32 SegmentLength = 1.f;

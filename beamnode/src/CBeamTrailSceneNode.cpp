@@ -29,6 +29,48 @@ using beam::EEntryToken;
 constexpr EEntryToken KeyEntryForm[] = {
     EEntryToken::Number, EEntryToken::Number, EEntryToken::Color};
 
+//! Below this (a distance of 1e-12) two points of the curve count as one.
+constexpr f32 MinKnotStep = 1e-6f;
+
+//! One segment of a centripetal Catmull-Rom curve from p1 to p2, its
+//! neighbours p0 and p3, as a cubic Hermite curve in u from 0 to 1.
+/** The knots lie the square roots of the points' distances apart; the
+tangents are the curve's at p1 and p2 for those knots, scaled to u. Where p1
+and p2 coincide the segment is the point; a neighbour on its point takes the
+segment's own step. */
+struct SCurveSegment
+{
+	SCurveSegment(const core::vector3df& p0, const core::vector3df& p1, const core::vector3df& p2,
+	    const core::vector3df& p3)
+	    : Start(p1), End(p2)
+	{
+		const f32 d1 = std::sqrt(p1.getDistanceFrom(p2));
+		if (!(d1 > MinKnotStep))
+			return; // no tangents: the segment stays on its point
+		f32 d0 = std::sqrt(p0.getDistanceFrom(p1));
+		f32 d2 = std::sqrt(p2.getDistanceFrom(p3));
+		if (!(d0 > MinKnotStep))
+			d0 = d1;
+		if (!(d2 > MinKnotStep))
+			d2 = d1;
+		StartTangent = ((p1 - p0) / d0 - (p2 - p0) / (d0 + d1) + (p2 - p1) / d1) * d1;
+		EndTangent = ((p2 - p1) / d1 - (p3 - p1) / (d1 + d2) + (p3 - p2) / d2) * d1;
+	}
+
+	core::vector3df at(f32 u) const
+	{
+		const f32 u2 = u * u;
+		const f32 u3 = u2 * u;
+		return Start * (2.f * u3 - 3.f * u2 + 1.f) + StartTangent * (u3 - 2.f * u2 + u) +
+		       End * (3.f * u2 - 2.f * u3) + EndTangent * (u3 - u2);
+	}
+
+	core::vector3df Start;
+	core::vector3df End;
+	core::vector3df StartTangent;
+	core::vector3df EndTangent;
+};
+
 } // end anonymous namespace
 
 CBeamTrailSceneNode::CBeamTrailSceneNode(
@@ -65,13 +107,15 @@ void CBeamTrailSceneNode::animate(u32 timeMs)
 	letGoOfLeftScene();
 	dropOldPoints(timeMs);
 	HasHead = false;
-	if (Followed && MaxPointCount > 0)
+	if (Followed && MaxPointCount > 0 && Emitting)
 	{
 		const core::vector3df position = Followed->getAbsolutePosition();
 		if (beam::isFinite(position))
 		{
 			HasHead = true;
-			if (LeftCount > 0)
+			if (LeftCount > 0 && GapPending)
+				leavePoint(position, getFollowedAxis(), timeMs, true); // a piece of its own
+			else if (LeftCount > 0)
 			{
 				const f32 moved = position.getDistanceFrom(leftPoint(0).Position);
 				if (moved > MaxGap)
@@ -81,9 +125,11 @@ void CBeamTrailSceneNode::animate(u32 timeMs)
 			}
 			if (LeftCount == 0)
 				leavePoint(position, getFollowedAxis(), timeMs);
+			GapPending = false;
 		}
 	}
 	writePoints(timeMs);
+	writeCurves();
 	rebuildBoundingBox();
 }
 
@@ -110,7 +156,7 @@ core::vector3df CBeamTrailSceneNode::getFollowedAxis() const
 }
 
 void CBeamTrailSceneNode::leavePoint(
-    const core::vector3df& position, const core::vector3df& axis, u32 now)
+    const core::vector3df& position, const core::vector3df& axis, u32 now, bool gap)
 {
 	// One place of the limit stays for the head.
 	const u32 capacity = static_cast<u32>(Left.size());
@@ -119,7 +165,7 @@ void CBeamTrailSceneNode::leavePoint(
 		First = (First + 1) % capacity;
 		--LeftCount;
 	}
-	Left[(First + LeftCount) % capacity] = {position, now, axis};
+	Left[(First + LeftCount) % capacity] = {position, now, axis, gap};
 	++LeftCount;
 }
 
@@ -132,20 +178,23 @@ const CBeamTrailSceneNode::SLeftPoint& CBeamTrailSceneNode::leftPoint(u32 newest
 void CBeamTrailSceneNode::writePoints(u32 now)
 {
 	PointCount = 0;
-	const auto place = [this](const core::vector3df& position, const core::vector3df& axis, u32 age)
+	const auto place =
+	    [this](const core::vector3df& position, const core::vector3df& axis, u32 age, bool gap)
 	{
 		const f32 t = age >= Lifetime ? 1.f : static_cast<f32>(age) / static_cast<f32>(Lifetime);
 		PointAxes[PointCount] = axis;
+		PointTimes[PointCount] = t;
+		PointGaps[PointCount] = gap ? 1 : 0;
 		SBeamPoint& point = Points[PointCount++];
 		point.Position = position;
 		evaluateKeys(t, point.Size, point.Color);
 	};
 	if (HasHead)
-		place(Followed->getAbsolutePosition(), getFollowedAxis(), 0);
+		place(Followed->getAbsolutePosition(), getFollowedAxis(), 0, false);
 	for (u32 k = 0; k < LeftCount && PointCount < MaxPointCount; ++k)
 	{
 		const SLeftPoint& point = leftPoint(k);
-		place(point.Position, point.Axis, now - point.Time);
+		place(point.Position, point.Axis, now - point.Time, point.Gap);
 	}
 }
 
@@ -166,10 +215,93 @@ void CBeamTrailSceneNode::evaluateKeys(f32 t, f32& size, video::SColor& color) c
 	color = key[0].Color.getInterpolated(key[1].Color, 1.f - f);
 }
 
+template <typename Draw> void CBeamTrailSceneNode::forEachPiece(Draw&& draw) const
+{
+	u32 first = 0;
+	u32 offset = 0;
+	for (u32 i = 0; i < PointCount; ++i)
+	{
+		if (i + 1 < PointCount && !PointGaps[i])
+			continue;
+		const u32 count = i + 1 - first;
+		const u32 drawn = (count - 1) * (Smoothing + 1) + 1;
+		if (count >= 2 && Smoothing > 0)
+			draw(Curve.data() + offset, CurveAxes.data() + offset, drawn);
+		else if (count >= 2)
+			draw(Points.data() + first, PointAxes.data() + first, count);
+		first = i + 1;
+		offset += drawn;
+	}
+}
+
+void CBeamTrailSceneNode::writeCurves()
+{
+	if (Smoothing == 0)
+		return;
+	u32 first = 0;
+	u32 offset = 0;
+	for (u32 i = 0; i < PointCount; ++i)
+	{
+		if (i + 1 < PointCount && !PointGaps[i])
+			continue;
+		const u32 count = i + 1 - first;
+		writeCurve(first, count, offset, count - 1);
+		first = i + 1;
+		offset += (count - 1) * (Smoothing + 1) + 1;
+	}
+}
+
+void CBeamTrailSceneNode::writeCurve(u32 first, u32 count, u32 offset, u32 segments)
+{
+	const SBeamPoint* p = Points.data() + first;
+	const core::vector3df* axes = PointAxes.data() + first;
+	const f32* times = PointTimes.data() + first;
+	const f32 step = 1.f / static_cast<f32>(Smoothing + 1);
+	u32 n = offset;
+	for (u32 k = 0; k < segments; ++k)
+	{
+		// At the ends the missing neighbour is the next point mirrored.
+		const core::vector3df& p1 = p[k].Position;
+		const core::vector3df& p2 = p[k + 1].Position;
+		const SCurveSegment segment(k > 0 ? p[k - 1].Position : p1 * 2.f - p2, p1, p2,
+		    k + 2 < count ? p[k + 2].Position : p2 * 2.f - p1);
+		Curve[n] = p[k];
+		CurveAxes[n++] = axes[k];
+		for (u32 s = 1; s <= Smoothing; ++s)
+		{
+			const f32 u = step * static_cast<f32>(s);
+			SBeamPoint& point = Curve[n];
+			point.Position = segment.at(u);
+			evaluateKeys(times[k] + (times[k + 1] - times[k]) * u, point.Size, point.Color);
+			const core::vector3df axis = axes[k] + (axes[k + 1] - axes[k]) * u;
+			const f32 lengthSq = axis.dotProduct(axis);
+			CurveAxes[n++] = lengthSq > 0.f ? axis / std::sqrt(lengthSq) : axes[k];
+		}
+	}
+	if (segments + 1 == count)
+	{
+		Curve[n] = p[count - 1];
+		CurveAxes[n] = axes[count - 1];
+	}
+}
+
 void CBeamTrailSceneNode::rebuildBoundingBox()
 {
 	core::aabbox3d<f32> world;
-	if (!beam::getChainBox(Points.data(), PointCount, Look.SizeInPixels, world))
+	bool empty = true;
+	forEachPiece(
+	    [&](const SBeamPoint* points, const core::vector3df*, u32 count)
+	    {
+		    core::aabbox3d<f32> piece;
+		    if (!beam::getChainBox(points, count, Look.SizeInPixels, piece))
+			    return;
+		    if (empty)
+			    world = piece;
+		    else
+			    world.addInternalBox(piece);
+		    empty = false;
+	    });
+	if (empty)
 	{
 		Box.reset(0.f, 0.f, 0.f);
 		return;
@@ -205,19 +337,33 @@ void CBeamTrailSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraSc
 	{
 		Points[0].Position = Followed->getAbsolutePosition();
 		PointAxes[0] = getFollowedAxis();
+		// The head shapes the curve's first two segments alone.
+		if (Smoothing > 0)
+		{
+			u32 count = 1;
+			while (count < PointCount && !PointGaps[count - 1])
+				++count;
+			if (count >= 2)
+				writeCurve(0, count, 0, count - 1 < 2 ? count - 1 : 2);
+		}
 	}
 	// A node standing still leaves no trail: no beam of no length, no caps.
 	if (isStill())
 		return;
-	beam::SChainFacing facing;
-	facing.Facing = Facing;
-	facing.Axis = FacingAxis;
-	facing.Axes = PointAxes.data();
-	if (!Geometry->build(view, Points.data(), PointCount, Look, pixels, facing))
-		return;
 	drawBoxOverlay(driver);
-	drawWithOverlay(driver,
-	    [&](const video::SMaterial& material) { Geometry->draw(&driver, material, Look.Caps); });
+	// Each piece between two gaps is a ribbon of its own.
+	forEachPiece(
+	    [&](const SBeamPoint* points, const core::vector3df* axes, u32 count)
+	    {
+		    beam::SChainFacing facing;
+		    facing.Facing = Facing;
+		    facing.Axis = FacingAxis;
+		    facing.Axes = axes;
+		    if (!Geometry->build(view, points, count, Look, pixels, facing))
+			    return;
+		    drawWithOverlay(driver, [&](const video::SMaterial& material)
+		        { Geometry->draw(&driver, material, Look.Caps); });
+	    });
 }
 
 const core::aabbox3d<f32>& CBeamTrailSceneNode::getBoundingBox() const
@@ -232,6 +378,7 @@ void CBeamTrailSceneNode::writeNodeAttributes(io::IAttributes& out) const
 	beam::addExactFloat(&out, "SegmentLength", SegmentLength);
 	out.addInt("Lifetime", static_cast<s32>(Lifetime));
 	out.addInt("MaxPoints", static_cast<s32>(MaxPointCount));
+	out.addInt("Smoothing", static_cast<s32>(Smoothing));
 	beam::addExactFloat(&out, "MaxGap", MaxGap);
 	// The curve's ends as the two-key form, then the whole curve.
 	beam::addExactFloat(&out, "HeadSize", getHeadSize());
@@ -265,11 +412,21 @@ void CBeamTrailSceneNode::readNodeAttributes(io::IAttributes& in)
 		if (lifetime > 0)
 			setLifetime(static_cast<u32>(lifetime));
 	}
+	// The point limit before the curve, which it bounds.
+	const bool smoothed = in.existsAttribute("Smoothing");
+	if (smoothed)
+		setSmoothing(0);
 	if (in.existsAttribute("MaxPoints"))
 	{
 		const s32 count = in.getAttributeAsInt("MaxPoints");
 		if (count <= 0 || !setMaxPoints(static_cast<u32>(count)))
 			beam::logWarning("CBeamTrailSceneNode: MaxPoints refused; the trail keeps its limit");
+	}
+	if (smoothed)
+	{
+		const s32 subdivisions = in.getAttributeAsInt("Smoothing");
+		if (subdivisions < 0 || !setSmoothing(static_cast<u32>(subdivisions)))
+			beam::logWarning("CBeamTrailSceneNode: Smoothing refused; the trail draws no curve");
 	}
 	if (in.existsAttribute("MaxGap") &&
 	    beam::readNumberOrInfinity(in.getAttributeAsStringW("MaxGap"), value))
@@ -361,7 +518,9 @@ bool CBeamTrailSceneNode::setMaxPoints(u32 count)
 		std::vector<SLeftPoint> left(count);
 		std::vector<SBeamPoint> points(count);
 		std::vector<core::vector3df> axes(count);
-		if (!Geometry->reserve(count))
+		std::vector<f32> times(count);
+		std::vector<u8> gaps(count);
+		if (!Geometry->reserve(count) || !reserveCurve(count, Smoothing))
 			return false;
 		// The newest points that the new limit keeps, one place left for the head.
 		const u32 kept = LeftCount < count - 1 ? LeftCount : count - 1;
@@ -370,6 +529,8 @@ bool CBeamTrailSceneNode::setMaxPoints(u32 count)
 		Left.swap(left);
 		Points.swap(points);
 		PointAxes.swap(axes);
+		PointTimes.swap(times);
+		PointGaps.swap(gaps);
 		First = 0;
 		LeftCount = kept;
 		PointCount = 0;
@@ -385,6 +546,82 @@ bool CBeamTrailSceneNode::setMaxPoints(u32 count)
 u32 CBeamTrailSceneNode::getMaxPoints() const
 {
 	return MaxPointCount;
+}
+
+bool CBeamTrailSceneNode::reserveCurve(u32 points, u32 subdivisions)
+{
+	if (subdivisions == 0)
+		return true;
+	const u64 total = (static_cast<u64>(points) - 1) * (static_cast<u64>(subdivisions) + 1) + 1;
+	if (total > beam::MaxChainPoints)
+		return false;
+	const u32 count = static_cast<u32>(total);
+	try
+	{
+		if (Curve.size() < count)
+			Curve.resize(count);
+		if (CurveAxes.size() < count)
+			CurveAxes.resize(count);
+	}
+	catch (const std::bad_alloc&)
+	{
+		return false;
+	}
+	return Geometry->reserve(count);
+}
+
+bool CBeamTrailSceneNode::setSmoothing(u32 subdivisions)
+{
+	if (!reserveCurve(MaxPointCount, subdivisions))
+		return false;
+	Smoothing = subdivisions;
+	writeCurves();
+	rebuildBoundingBox();
+	return true;
+}
+
+u32 CBeamTrailSceneNode::getSmoothing() const
+{
+	return Smoothing;
+}
+
+void CBeamTrailSceneNode::setEmitting(bool emitting)
+{
+	if (emitting == Emitting)
+		return;
+	Emitting = emitting;
+	if (emitting)
+	{
+		// The points still ageing out stay apart from the new ones.
+		GapPending = LeftCount > 0;
+		return;
+	}
+	// The trail ends where the followed node is now, not at the last point left.
+	if (HasHead && Followed && beam::isFinite(Followed->getAbsolutePosition()))
+	{
+		const core::vector3df position = Followed->getAbsolutePosition();
+		if (LeftCount == 0 || position != leftPoint(0).Position)
+			leavePoint(position, getFollowedAxis(), LastTime);
+	}
+	HasHead = false;
+	writePoints(LastTime);
+	writeCurves();
+	rebuildBoundingBox();
+}
+
+bool CBeamTrailSceneNode::isEmitting() const
+{
+	return Emitting;
+}
+
+void CBeamTrailSceneNode::clear()
+{
+	First = 0;
+	LeftCount = 0;
+	PointCount = 0;
+	HasHead = false;
+	GapPending = false;
+	Box.reset(0.f, 0.f, 0.f);
 }
 
 void CBeamTrailSceneNode::setMaxGap(f32 distance)

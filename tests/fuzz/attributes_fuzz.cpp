@@ -17,8 +17,8 @@ namespace
 const char* const Keys[] = {"Beams", "BeamCount", "SortedBackToFront", "EndPosition", "Size",
     "Points", "PointCount", "TextureMode", "TextureLength", "TextureOffset", "Caps",
     "SegmentLength", "Lifetime", "MaxPoints", "MaxGap", "HeadSize", "TailSize", "HeadColor",
-    "TailColor", "Keys", "Facing", "FacingAxis", "Name", "Id", "Position", "Rotation", "Scale",
-    "Visible", "AutomaticCulling", "DebugDataVisible", "IsDebugObject"};
+    "TailColor", "Keys", "Facing", "FacingAxis", "Smoothing", "Name", "Id", "Position", "Rotation",
+    "Scale", "Visible", "AutomaticCulling", "DebugDataVisible", "IsDebugObject"};
 
 io::IAttributes* readAttributes(FuzzedDataProvider& in)
 {

@@ -232,7 +232,8 @@ TEST_P(ChainAllocations, NoneWhileRenderingOrReusingItsMemory)
 }
 
 // A trail behind a moving node allocates nothing in steady state: animating,
-// leaving and dropping points and drawing.
+// leaving and dropping points and drawing; nor, with the overlays, does a
+// trail of eight keys, smoothed, along the node's axis, going off and on.
 TEST_P(ChainAllocations, NoneWhileATrailFollowsANode)
 {
 	IrrlichtDevice* device = beamtest::createQuietNullDevice();
@@ -244,10 +245,24 @@ TEST_P(ChainAllocations, NoneWhileATrailFollowsANode)
 	trail->setLifetime(500);
 	trail->setSegmentLength(0.5f);
 	trail->setDebugDataVisible(GetParam());
+	const bool everything = GetParam() != 0;
+	if (everything)
+	{
+		scene::SBeamKey keys[scene::CBeamTrailSceneNode::MaxKeys];
+		for (u32 k = 0; k < scene::CBeamTrailSceneNode::MaxKeys; ++k)
+			keys[k] = {static_cast<f32>(k) / 7.f, 1.f + static_cast<f32>(k % 3),
+			    video::SColor(0xFF000000 | (k * 0x1F1F1F))};
+		ASSERT_TRUE(trail->setKeys(keys, scene::CBeamTrailSceneNode::MaxKeys));
+		ASSERT_TRUE(trail->setSmoothing(4));
+		ASSERT_TRUE(trail->setFacing(scene::EBF_FOLLOWED_AXIS, core::vector3df(0, 1, 0)));
+	}
 	u32 time = 0;
 	const auto frame = [&]()
 	{
 		time += 16;
+		if (everything && time % 1600 == 800)
+			trail->setEmitting(!trail->isEmitting());
+		ship->setRotation(core::vector3df(static_cast<f32>(time % 360), 0, 0));
 		const f32 a = static_cast<f32>(time) * 0.002f;
 		ship->setPosition(core::vector3df(10.f * std::cos(a), 5.f * std::sin(a), 30));
 		ship->updateAbsolutePosition();

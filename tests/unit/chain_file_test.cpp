@@ -102,6 +102,7 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	trail->setSize(1.f / 3.f, 0.125f);
 	trail->setColor(video::SColor(0xFF20A0FF), video::SColor(0x100000FF));
 	ASSERT_TRUE(trail->setFacing(scene::EBF_FOLLOWED_AXIS, vector3df(0, 0, -1)));
+	ASSERT_TRUE(trail->setSmoothing(7));
 	auto* plain = beamtest::handToParent(
 	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
 	plain->setName("plain");
@@ -153,12 +154,14 @@ TEST_F(ChainFile, SavedChainsAndTrailsLoadWithTheSameSettingsExactly)
 	EXPECT_EQ(loadedTrail->getTailColor(), video::SColor(0x100000FF));
 	EXPECT_EQ(loadedTrail->getFacing(), scene::EBF_FOLLOWED_AXIS);
 	EXPECT_EQ(loadedTrail->getFacingAxis(), vector3df(0, 0, -1));
+	EXPECT_EQ(loadedTrail->getSmoothing(), 7u);
 	auto* loadedPlain = loaded<scene::CBeamTrailSceneNode>("plain", scene::ESNT_BEAM_TRAIL);
 	ASSERT_NE(loadedPlain, nullptr);
 	EXPECT_EQ(loadedPlain->getMaxGap(), std::numeric_limits<f32>::infinity());
 	EXPECT_EQ(loadedPlain->getMaxPoints(), 64u);
 	EXPECT_EQ(loadedPlain->getTailColor(), video::SColor(0x00FFFFFF));
 	EXPECT_EQ(loadedPlain->getFacing(), scene::EBF_CAMERA);
+	EXPECT_EQ(loadedPlain->getSmoothing(), 0u);
 	EXPECT_EQ(loadedPlain->getFacingAxis(), vector3df(0, 1, 0));
 	auto* loadedCurved = loaded<scene::CBeamTrailSceneNode>("curved", scene::ESNT_BEAM_TRAIL);
 	ASSERT_NE(loadedCurved, nullptr);
@@ -344,6 +347,17 @@ TEST(TrailFile, RefusedPointLimitWarnsOnce)
 	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
 	const std::vector<std::pair<s32, u32>> cases = {
 	    {5, 0}, {1, 1}, {0, 1}, {-3, 1}, {static_cast<s32>(scene::beam::MaxChainPoints) + 1, 1}};
+	// A curve past the chain's limit is refused as the limit is; the limit read first.
+	io::IAttributes* curved = device->getFileSystem()->createEmptyAttributes();
+	curved->addInt("MaxPoints", 5);
+	curved->addInt("Smoothing", 5000);
+	trail->deserializeAttributes(curved);
+	EXPECT_EQ(log.Warnings, 1u);
+	EXPECT_EQ(trail->getSmoothing(), 0u);
+	curved->setAttribute("Smoothing", 3);
+	trail->deserializeAttributes(curved);
+	EXPECT_EQ(trail->getSmoothing(), 3u);
+	curved->drop();
 	for (const auto& [count, warnings] : cases)
 	{
 		log.Warnings = 0;

@@ -465,4 +465,161 @@ TEST_F(TrailTest, FixedNormalLiesFlat)
 	    0.f, 1e-4f);
 }
 
+//! The triangle lists drawn since the driver was last cleared.
+std::vector<video::SRecordedCall> drawnLists(const video::CRecordingVideoDriver& driver)
+{
+	std::vector<video::SRecordedCall> lists;
+	for (const video::SRecordedCall& call : driver.getCalls())
+		if (call.Kind == video::SRecordedCall::PRIMITIVES)
+			lists.push_back(call);
+	return lists;
+}
+
+// Off, the trail leaves no points and draws no head: it ends where the node
+// was when it went off, and ages out. On again, the new points make a ribbon
+// of their own, apart from the old ones still ageing out.
+TEST_F(TrailTest, EmittingOffKeepsThePointsAndOnStartsAnew)
+{
+	EXPECT_TRUE(Trail->isEmitting());
+	fly(10); // the node at x = 4.5 at 90 ms: points at 0 to 4 and the head
+	ASSERT_EQ(Trail->getPointCount(), 6u);
+	Trail->setEmitting(false);
+	EXPECT_FALSE(Trail->isEmitting());
+	// The head stays behind as the last point.
+	ASSERT_EQ(Trail->getPointCount(), 6u);
+	EXPECT_EQ(Trail->getPointPosition(0), vector3df(4.5f, 0, 10));
+	fly(10, 10); // on to x = 9.5: nothing new
+	ASSERT_EQ(Trail->getPointCount(), 6u);
+	EXPECT_EQ(Trail->getPointPosition(0), vector3df(4.5f, 0, 10));
+	EXPECT_EQ(Trail->getPointPosition(5), vector3df(0, 0, 10));
+	Scene.Driver->clear();
+	Trail->render();
+	ASSERT_EQ(drawnLists(*Scene.Driver).size(), 1u);
+	EXPECT_EQ(Trail->getVertexCount(), 2u * 6u + 8u);
+
+	Trail->setEmitting(true);
+	step(vector3df(20, 0, 10), 200);
+	step(vector3df(21, 0, 10), 210);
+	// The head, points at 21 and 20, then the old six.
+	ASSERT_EQ(Trail->getPointCount(), 9u);
+	EXPECT_EQ(Trail->getPointPosition(2), vector3df(20, 0, 10));
+	EXPECT_EQ(Trail->getPointPosition(3), vector3df(4.5f, 0, 10));
+	Scene.Driver->clear();
+	Trail->render();
+	const std::vector<video::SRecordedCall> lists = drawnLists(*Scene.Driver);
+	ASSERT_EQ(lists.size(), 2u) << "two ribbons, none across the gap";
+	EXPECT_EQ(lists[0].VertexCount, 2u * 3u + 8u);
+	EXPECT_EQ(lists[1].VertexCount, 2u * 6u + 8u);
+	// Off with the old points gone: they age out, as before.
+	Trail->setEmitting(false);
+	step(vector3df(30, 0, 10), 1150);
+	EXPECT_EQ(Trail->getPointCount(), 2u); // left at 200 and 210 ms
+	step(vector3df(30, 0, 10), 1300);
+	EXPECT_EQ(Trail->getPointCount(), 0u);
+}
+
+// clear() removes every point; the trail starts anew from the node.
+TEST_F(TrailTest, ClearStartsAnew)
+{
+	fly(11);
+	ASSERT_GT(Trail->getPointCount(), 2u);
+	Trail->clear();
+	EXPECT_EQ(Trail->getPointCount(), 0u);
+	EXPECT_EQ(Trail->getBoundingBox(), core::aabbox3df(0, 0, 0, 0, 0, 0));
+	Scene.Driver->clear();
+	Trail->render();
+	EXPECT_FALSE(Scene.drewTriangles());
+	step(vector3df(40, 0, 10), 120);
+	ASSERT_EQ(Trail->getPointCount(), 2u);
+	EXPECT_EQ(Trail->getPointPosition(1), vector3df(40, 0, 10));
+}
+
+//! The centre of the ribbon at the i-th drawn point.
+vector3df drawnCentre(const scene::CBeamTrailSceneNode* trail, u32 i)
+{
+	const video::S3DVertex* v = trail->getVertices();
+	return (v[4 + 2 * i].Pos + v[5 + 2 * i].Pos) * 0.5f;
+}
+
+// Smoothing draws a curve through every point with the extra points between
+// them: evenly spaced points on a line stay on it, evenly; at a turn the
+// curve stays near its legs and inside the box; extra points take their
+// thickness by their age.
+TEST_F(TrailTest, SmoothingDrawsACurveThroughThePoints)
+{
+	constexpr u32 Extra = 3;
+	ASSERT_TRUE(Trail->setSmoothing(Extra));
+	EXPECT_EQ(Trail->getSmoothing(), Extra);
+	Trail->setSize(4.f, 0.f);
+	Trail->setLifetime(100);
+	// A straight line at a point every 10 ms, then a right turn.
+	for (u32 k = 0; k <= 4; ++k)
+		step(vector3df(static_cast<f32>(k), 0, 10), 10 * k);
+	for (u32 k = 1; k <= 4; ++k)
+		step(vector3df(4, static_cast<f32>(k), 10), 40 + 10 * k);
+	const u32 n = Trail->getPointCount();
+	ASSERT_EQ(n, 10u); // the head on the newest point, and nine left
+	Scene.Driver->clear();
+	Trail->render();
+	ASSERT_TRUE(Scene.drewTriangles());
+	const u32 drawn = (n - 1) * (Extra + 1) + 1;
+	ASSERT_EQ(Trail->getVertexCount(), 2 * drawn + 8);
+	for (u32 i = 0; i < n; ++i)
+	{
+		SCOPED_TRACE("point " + std::to_string(i));
+		EXPECT_TRUE(beamtest::isNear(
+		    drawnCentre(Trail, (Extra + 1) * i), Trail->getPointPosition(i), 1e-5f));
+	}
+	// The oldest three segments, along x from 3 back to 0: evenly on the line.
+	for (u32 j = (Extra + 1) * 6; j < drawn; ++j)
+	{
+		SCOPED_TRACE("drawn point " + std::to_string(j));
+		const f32 x = 9.f - static_cast<f32>(j) / static_cast<f32>(Extra + 1);
+		EXPECT_TRUE(beamtest::isNear(drawnCentre(Trail, j), vector3df(x, 0, 10), 1e-4f));
+		// Thickness by age (80 - 10 x ms of a lifetime of 100): 4 (1 - age / 100);
+		// the first is mitred with the curve coming out of the turn.
+		const vector3df width =
+		    Trail->getVertices()[5 + 2 * j].Pos - Trail->getVertices()[4 + 2 * j].Pos;
+		if (j > (Extra + 1) * 6)
+		{
+			EXPECT_NEAR(width.getLength(), 0.8f + 0.4f * x, 1e-4f);
+		}
+	}
+	// Coming down to the corner at (4, 0) the curve swings out a little, to
+	// leave the corner towards the next point: near the leg, between its ends.
+	for (u32 j = (Extra + 1) * 4 + 1; j < (Extra + 1) * 5; ++j)
+	{
+		const vector3df c = drawnCentre(Trail, j);
+		EXPECT_GT(c.X, 4.f) << "drawn point " << j;
+		EXPECT_LT(c.X, 4.1f) << "drawn point " << j;
+		EXPECT_GT(c.Y, 0.f) << "drawn point " << j;
+		EXPECT_LT(c.Y, 1.f) << "drawn point " << j;
+		EXPECT_LT(c.Y, drawnCentre(Trail, j - 1).Y) << "drawn point " << j;
+	}
+	// The box holds the curve.
+	const core::aabbox3df box = Trail->getTransformedBoundingBox();
+	for (u32 j = 0; j < drawn; ++j)
+		EXPECT_TRUE(box.isPointInside(drawnCentre(Trail, j))) << "drawn point " << j;
+}
+
+// A curve of more points than a chain may hold is refused, the setting kept,
+// and so is a point limit that would make one.
+TEST_F(TrailTest, SmoothingWithinTheChainsLimit)
+{
+	ASSERT_TRUE(Trail->setSmoothing(2));
+	EXPECT_FALSE(Trail->setSmoothing(1000)); // 63 segments of 1,001 points
+	EXPECT_EQ(Trail->getSmoothing(), 2u);
+	EXPECT_FALSE(Trail->setMaxPoints(5000)); // 4,999 segments of 3 points
+	EXPECT_EQ(Trail->getMaxPoints(), 64u);
+	ASSERT_TRUE(Trail->setSmoothing(0));
+	EXPECT_TRUE(Trail->setMaxPoints(scene::beam::MaxChainPoints));
+	EXPECT_FALSE(Trail->setSmoothing(1));
+	// Without points, and with a point alone, smoothing draws nothing.
+	ASSERT_TRUE(Trail->setMaxPoints(64));
+	ASSERT_TRUE(Trail->setSmoothing(4));
+	Scene.Driver->clear();
+	Trail->render();
+	EXPECT_FALSE(Scene.drewTriangles());
+}
+
 } // end anonymous namespace
