@@ -18,10 +18,16 @@
 //   node flying the same circle, every frame in turn; counters: the time per
 //   frame of each (curved_ns, plain_ns, dense_ns), the ratios curved/plain and
 //   curved/dense, and the allocations per frame of the curved trail.
+// BM_LightningVsChain/<R>: a lightning bolt of 64 segments and 4 branches,
+//   rolled again every R-th frame (a new seed; 1: every frame, 3: every 50 ms
+//   at 60 frames a second), beside one chain through all its points standing
+//   still; counters: the time per frame of each, their ratio
+//   (lightning/chain) and the allocations per frame of each.
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
 #include "CBeamChainSceneNode.h"
+#include "CBeamLightningSceneNode.h"
 #include "CBeamTrailSceneNode.h"
 #include "beam_set_scene.h"
 
@@ -328,11 +334,69 @@ void BM_CurvedTrailVsPlain(benchmark::State& state)
 	state.counters["curved_allocs"] = static_cast<double>(allocations[0]) / count;
 }
 
+void BM_LightningVsChain(benchmark::State& state)
+{
+	if (!scenes().isOpen())
+	{
+		state.SkipWithError("no null-driver device");
+		return;
+	}
+	scene::ISceneManager* boltScene = scenes().newScene();
+	auto* bolt = new scene::CBeamLightningSceneNode(boltScene->getRootSceneNode(), boltScene);
+	bolt->setEnds(core::vector3df(-20, 6, 80), core::vector3df(20, -6, 90));
+	bolt->setSegments(64);
+	bolt->setBranches(4, 0.4f);
+	bolt->setJitter(0.1f);
+	bolt->setSize(0.6f);
+	u32 seed = 0;
+	scenes().frame(boltScene);
+	const u32 points = bolt->getPointCount();
+	if (scenes().triangles() != 2 * (points - 5) + 4 * 5)
+	{
+		state.SkipWithError("the bolt was not drawn whole");
+		bolt->drop();
+		return;
+	}
+	// The chain: every point of the bolt, its thickness and colour, in one chain.
+	scene::ISceneManager* chainScene = scenes().newScene();
+	auto* chain = new scene::CBeamChainSceneNode(chainScene->getRootSceneNode(), chainScene);
+	for (u32 i = 0; i < points; ++i)
+	{
+		const scene::SBeamPoint p = bolt->getPoint(i);
+		chain->addPoint(p.Position, p.Size, p.Color);
+	}
+	chain->drop();
+
+	const u32 rollEvery = static_cast<u32>(state.range(0));
+	u32 frame = 0;
+	constexpr u32 Batch = 100;
+	const std::function<void()> frames[] = {[&]
+	    {
+		    if (++frame % rollEvery == 0)
+			    bolt->setSeed(++seed);
+		    scenes().frame(boltScene);
+	    },
+	    [&] { scenes().frame(chainScene); }};
+	Clock::duration times[2] = {};
+	unsigned long allocations[2] = {};
+	timeSideBySide(state, Batch, frames, times, allocations);
+	const double count = static_cast<double>(state.iterations()) * Batch;
+	const double boltNs = std::chrono::duration<double, std::nano>(times[0]).count() / count;
+	const double chainNs = std::chrono::duration<double, std::nano>(times[1]).count() / count;
+	state.counters["lightning_ns"] = boltNs;
+	state.counters["chain_ns"] = chainNs;
+	state.counters["lightning/chain"] = boltNs / chainNs;
+	state.counters["lightning_allocs"] = static_cast<double>(allocations[0]) / count;
+	state.counters["chain_allocs"] = static_cast<double>(allocations[1]) / count;
+	bolt->drop(); // the root node holds it too
+}
+
 } // end anonymous namespace
 
 BENCHMARK(BM_ChainVsSet)->Arg(64)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_TrailVsChain);
 BENCHMARK(BM_CurvedTrailVsPlain);
+BENCHMARK(BM_LightningVsChain)->Arg(1)->Arg(3);
 
 int main(int argc, char** argv)
 {

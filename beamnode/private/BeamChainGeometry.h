@@ -38,19 +38,26 @@ struct SChainFacing
 };
 
 //! The vertices and indices of a ribbon through up to a reserved number of
-//! points, rebuilt from the points each frame without allocating.
+//! points, rebuilt from the points each frame without allocating; or of
+//! several such ribbons drawn together (a bolt and its branches).
 /** Vertices: the start cap 0-3, then two per point, point i's at 4 + 2i (its
 -R edge) and 5 + 2i (its +R edge), then the end cap. A chain of two points has
-exactly the twelve vertices of a beam with the same ends and thickness. */
+exactly the twelve vertices of a beam with the same ends and thickness.
+Several chains lie one after another, each laid out as one chain. */
 class CChainGeometry
 {
 public:
-	//! Makes room for count points (at most MaxChainPoints), so that chains
-	//! of up to count points allocate nothing. False, leaving the geometry as
-	//! it was, when count is too large or the memory cannot be had.
-	bool reserve(u32 count);
+	//! Makes room for count points in all, in up to chains chains, so that
+	//! building them allocates nothing. False, leaving the geometry as it
+	//! was, when count is beyond MaxChainPoints, count and chains together
+	//! beyond MaxChainPoints + 1 (so that every draw keeps within 16-bit
+	//! indices and the software driver's indices a call), or the memory
+	//! cannot be had.
+	bool reserve(u32 count, u32 chains = 1);
 	//! Number of points reserved.
 	u32 getCapacity() const { return Capacity; }
+	//! Number of chains reserved.
+	u32 getChainCapacity() const { return ChainCapacity; }
 
 	//! Writes positions, normals, colours and texture coordinates for count
 	//! points in world coordinates, count at most getCapacity().
@@ -63,6 +70,14 @@ public:
 	every facing but drawn for EBF_CAMERA alone. */
 	bool build(const SBeamView& view, const SBeamPoint* points, u32 count, const SBeamLook& look,
 	    const SPixelScale* pixels, const SChainFacing& facing = SChainFacing());
+	//! Builds chains one after another, drawn by one call: chain c of
+	//! counts[c] points, taken from points (and facing's Axes) in order, each
+	//! as build() takes one. False, writing nothing, when a chain has fewer
+	//! than 2 points, there are more points or chains than reserved, or
+	//! build() would refuse a point.
+	bool buildChains(const SBeamView& view, const SBeamPoint* points, const u32* counts, u32 chains,
+	    const SBeamLook& look, const SPixelScale* pixels,
+	    const SChainFacing& facing = SChainFacing());
 
 	//! Draws what the last build() wrote: one call of drawVertexPrimitiveList.
 	/** The caps only when asked for and the ribbon faces the camera; a ribbon
@@ -72,11 +87,13 @@ public:
 
 	//! The vertices of the last build(), or null before the first.
 	const video::S3DVertex* getVertices() const;
-	//! Number of vertices of the last build(): 2 * points + 8, or 0 before the first.
+	//! Number of vertices of the last build: 2 * points + 8 for each chain,
+	//! or 0 before the first.
 	u32 getVertexCount() const { return VertexCount; }
 
 private:
-	// The steps of build(), in their order.
+	// The steps of build(), in their order; from the edge vertices on, for
+	// one chain whose vertices start at v, its half thicknesses at halfSizes.
 	//! Each point's half thickness in world units; false when a point or a
 	//! thickness is too large to draw.
 	bool writeHalfSizes(const SBeamPoint* points, u32 count, const SPixelScale* pixels);
@@ -89,26 +106,39 @@ private:
 	//! Each point's normal: the reversed view, the plane's normal, or across
 	//! the chain and the point's axis.
 	//! The two edge vertices of each point.
-	void writeEdgeVertices(
-	    const SBeamView& view, const SBeamPoint* points, u32 count, const SChainFacing& facing);
+	void writeEdgeVertices(const SBeamView& view, const SBeamPoint* points, const f32* halfSizes,
+	    u32 count, const SChainFacing& facing, video::S3DVertex* v) const;
 	//! The caps at the first and the last point, facing the camera.
-	void writeCaps(const SCameraFrame& frame, const SBeamPoint* points, u32 count);
-	void writeNormals(
-	    const SBeamView& view, const SBeamPoint* points, u32 count, const SChainFacing& facing);
+	void writeCaps(const SCameraFrame& frame, const SBeamPoint* points, const f32* halfSizes,
+	    u32 count, video::S3DVertex* v) const;
+	void writeNormals(const SBeamView& view, const SBeamPoint* points, u32 count,
+	    const SChainFacing& facing, video::S3DVertex* v) const;
 	//! Each cap in its point's colour, each point's pair in its own.
-	void writeColors(const SBeamPoint* points, u32 count);
-	void writeTextureCoords(const SBeamPoint* points, u32 count, const SBeamLook& look);
+	void writeColors(const SBeamPoint* points, u32 count, video::S3DVertex* v) const;
+	void writeTextureCoords(
+	    const SBeamPoint* points, u32 count, const SBeamLook& look, video::S3DVertex* v) const;
+	//! One chain's indices: its segments for every point reserved.
+	void writeChainIndices();
 	//! The end cap's indices, after the last point's pair.
 	void writeEndCapIndices(u32 count);
+	//! The indices of several chains: every chain's caps, then every chain's segments.
+	void writeChainsIndices(const u32* counts, u32 chains);
 
 	u32 Capacity = 0;
+	u32 ChainCapacity = 0;
 	u32 VertexCount = 0;
-	//! The points the end cap's indices were written for.
+	//! Chains of the last build.
+	u32 DrawChains = 0;
+	//! Chains the indices were written for (0: none yet), and the points of
+	//! the one chain whose end cap they hold.
+	u32 IndexedChains = 0;
 	u32 IndexedPoints = 0;
+	//! The points of each chain the indices of several were written for.
+	std::vector<u32> IndexedCounts;
 	//! The facing of the last build().
 	E_BEAM_FACING Facing = EBF_CAMERA;
 	std::vector<video::S3DVertex> Vertices;
-	//! Start cap, end cap, then the strip's segments, six indices each.
+	//! Each chain's start cap and end cap, then every chain's segments, six indices each.
 	std::vector<u16> Indices;
 	//! Scratch: each segment's unit strip offset, and whether it had a direction of its own.
 	std::vector<core::vector3df> Strips;

@@ -1,5 +1,6 @@
 #include "BeamChainGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -48,6 +49,26 @@ bool isSafe(const core::vector3df& v)
 bool hasDirection(const core::vector2df& d)
 {
 	return std::isfinite(d.X) && std::isfinite(d.Y) && (d.X != 0.f || d.Y != 0.f);
+}
+
+//! A cap's two triangles, of the four vertices from base, as the beam's.
+void writeCapIndices(u16 base, u16* indices)
+{
+	const u16 cap[CapIndexCount] = {base, static_cast<u16>(base + 2), static_cast<u16>(base + 1),
+	    base, static_cast<u16>(base + 3), static_cast<u16>(base + 2)};
+	for (u32 j = 0; j < CapIndexCount; ++j)
+		indices[j] = cap[j];
+}
+
+//! A segment's two triangles, from the pair of vertices at base to the next
+//! pair, as the beam joins its strip's ends.
+void writeSegmentIndices(u16 base, u16* indices)
+{
+	const u16 segment[SegmentIndexCount] = {base, static_cast<u16>(base + 2),
+	    static_cast<u16>(base + 1), static_cast<u16>(base + 1), static_cast<u16>(base + 2),
+	    static_cast<u16>(base + 3)};
+	for (u32 j = 0; j < SegmentIndexCount; ++j)
+		indices[j] = segment[j];
 }
 
 } // end anonymous namespace
@@ -100,17 +121,25 @@ core::vector3df getMitreOffset(
 	return offset;
 }
 
-bool CChainGeometry::reserve(u32 count)
+bool CChainGeometry::reserve(u32 count, u32 chains)
 {
-	if (count > MaxChainPoints)
+	if (count > MaxChainPoints || chains == 0 ||
+	    static_cast<u64>(count) + chains > MaxChainPoints + 1)
 		return false;
-	if (count <= Capacity)
+	if (count <= Capacity && chains <= ChainCapacity)
 		return true;
-	const u32 segments = count - 1;
+	count = count > Capacity ? count : Capacity;
+	chains = chains > ChainCapacity ? chains : ChainCapacity;
+	const size_t segments = count == 0 ? 0 : count - 1;
 	try
 	{
-		Vertices.resize(2 * static_cast<size_t>(count) + 8);
-		Indices.resize(2 * CapIndexCount + SegmentIndexCount * static_cast<size_t>(segments));
+		Vertices.resize(2 * static_cast<size_t>(count) + 8 * static_cast<size_t>(chains));
+		// Two caps a chain and a segment a point past each chain's first: at
+		// most 6 (count + chains) indices, which also hold one chain's
+		// segments for every point reserved.
+		static_assert(CapIndexCount == SegmentIndexCount, "caps as long as segments");
+		Indices.resize(SegmentIndexCount * (static_cast<size_t>(count) + chains));
+		IndexedCounts.reserve(chains);
 		Strips.resize(segments);
 		Directed.resize(segments);
 		Screen.resize(count);
@@ -121,54 +150,104 @@ bool CChainGeometry::reserve(u32 count)
 	{
 		return false; // what was resized is longer, what was held is as it was
 	}
+	Capacity = count;
+	ChainCapacity = chains;
+	IndexedChains = 0; // written again for the room taken
+	return true;
+}
+
+void CChainGeometry::writeChainIndices()
+{
 	// The start cap as the beam's; the segments' in order, each point's pair
 	// joined to the next one's as the beam joins its strip's ends.
-	constexpr u16 Cap[CapIndexCount] = {0, 2, 1, 0, 3, 2};
-	for (u32 j = 0; j < CapIndexCount; ++j)
-		Indices[j] = Cap[j];
-	for (u32 k = Capacity == 0 ? 0 : Capacity - 1; k < segments; ++k)
-	{
-		const u16 base = static_cast<u16>(4 + 2 * k);
-		u16* segment = Indices.data() + 2 * CapIndexCount + SegmentIndexCount * k;
-		const u16 pattern[SegmentIndexCount] = {base, static_cast<u16>(base + 2),
-		    static_cast<u16>(base + 1), static_cast<u16>(base + 1), static_cast<u16>(base + 2),
-		    static_cast<u16>(base + 3)};
-		for (u32 j = 0; j < SegmentIndexCount; ++j)
-			segment[j] = pattern[j];
-	}
-	Capacity = count;
+	writeCapIndices(0, Indices.data());
+	for (u32 k = 0; k + 1 < Capacity; ++k)
+		writeSegmentIndices(static_cast<u16>(4 + 2 * k),
+		    Indices.data() + 2 * CapIndexCount + SegmentIndexCount * static_cast<size_t>(k));
+	IndexedChains = 1;
 	IndexedPoints = 0;
-	return true;
 }
 
 void CChainGeometry::writeEndCapIndices(u32 count)
 {
-	const u16 base = static_cast<u16>(4 + 2 * count);
-	const u16 cap[CapIndexCount] = {base, static_cast<u16>(base + 2), static_cast<u16>(base + 1),
-	    base, static_cast<u16>(base + 3), static_cast<u16>(base + 2)};
-	for (u32 j = 0; j < CapIndexCount; ++j)
-		Indices[CapIndexCount + j] = cap[j];
+	writeCapIndices(static_cast<u16>(4 + 2 * count), Indices.data() + CapIndexCount);
 	IndexedPoints = count;
+}
+
+void CChainGeometry::writeChainsIndices(const u32* counts, u32 chains)
+{
+	// Every chain's caps first, so that without caps one call draws the
+	// segments that follow them.
+	u16* caps = Indices.data();
+	u16* segments = Indices.data() + 2 * CapIndexCount * static_cast<size_t>(chains);
+	u32 base = 0;
+	IndexedCounts.clear();
+	for (u32 c = 0; c < chains; ++c)
+	{
+		const u32 count = counts[c];
+		writeCapIndices(static_cast<u16>(base), caps);
+		writeCapIndices(static_cast<u16>(base + 4 + 2 * count), caps + CapIndexCount);
+		caps += 2 * CapIndexCount;
+		for (u32 k = 0; k + 1 < count; ++k, segments += SegmentIndexCount)
+			writeSegmentIndices(static_cast<u16>(base + 4 + 2 * k), segments);
+		base += 2 * count + 8;
+		IndexedCounts.push_back(count); // within the room reserved
+	}
+	IndexedChains = chains;
 }
 
 bool CChainGeometry::build(const SBeamView& view, const SBeamPoint* points, u32 count,
     const SBeamLook& look, const SPixelScale* pixels, const SChainFacing& facing)
 {
-	if (count < 2 || count > Capacity || !writeHalfSizes(points, count, pixels))
+	return buildChains(view, points, &count, 1, look, pixels, facing);
+}
+
+bool CChainGeometry::buildChains(const SBeamView& view, const SBeamPoint* points, const u32* counts,
+    u32 chains, const SBeamLook& look, const SPixelScale* pixels, const SChainFacing& facing)
+{
+	if (chains == 0 || chains > ChainCapacity)
 		return false;
-	if (facing.Facing == EBF_CAMERA)
-		writeScreenStrips(view, points, count);
-	else if (facing.Facing == EBF_FIXED_NORMAL)
-		writePlaneStrips(points, count, facing.Axis);
-	writeEdgeVertices(view, points, count, facing);
-	writeCaps(view.Frame, points, count);
-	VertexCount = 2 * count + 8;
+	u32 total = 0;
+	for (u32 c = 0; c < chains; ++c)
+	{
+		if (counts[c] < 2 || counts[c] > Capacity - total)
+			return false;
+		total += counts[c];
+	}
+	if (!writeHalfSizes(points, total, pixels))
+		return false;
+	video::S3DVertex* v = Vertices.data();
+	SChainFacing chainFacing = facing;
+	for (u32 c = 0, first = 0; c < chains; first += counts[c], ++c)
+	{
+		const SBeamPoint* chain = points + first;
+		const f32* halfSizes = HalfSizes.data() + first;
+		const u32 count = counts[c];
+		if (facing.Axes)
+			chainFacing.Axes = facing.Axes + first;
+		if (facing.Facing == EBF_CAMERA)
+			writeScreenStrips(view, chain, count);
+		else if (facing.Facing == EBF_FIXED_NORMAL)
+			writePlaneStrips(chain, count, facing.Axis);
+		writeEdgeVertices(view, chain, halfSizes, count, chainFacing, v);
+		writeCaps(view.Frame, chain, halfSizes, count, v);
+		writeNormals(view, chain, count, chainFacing, v);
+		writeColors(chain, count, v);
+		writeTextureCoords(chain, count, look, v);
+		v += 2 * count + 8;
+	}
+	VertexCount = static_cast<u32>(v - Vertices.data());
+	DrawChains = chains;
 	Facing = facing.Facing;
-	writeNormals(view, points, count, facing);
-	writeColors(points, count);
-	writeTextureCoords(points, count, look);
-	if (IndexedPoints != count)
-		writeEndCapIndices(count);
+	if (chains == 1)
+	{
+		if (IndexedChains != 1)
+			writeChainIndices();
+		if (IndexedPoints != total)
+			writeEndCapIndices(total);
+	}
+	else if (IndexedChains != chains || !std::equal(counts, counts + chains, IndexedCounts.begin()))
+		writeChainsIndices(counts, chains);
 	return true;
 }
 
@@ -186,18 +265,17 @@ bool CChainGeometry::writeHalfSizes(const SBeamPoint* points, u32 count, const S
 	return true;
 }
 
-void CChainGeometry::writeEdgeVertices(
-    const SBeamView& view, const SBeamPoint* points, u32 count, const SChainFacing& facing)
+void CChainGeometry::writeEdgeVertices(const SBeamView& view, const SBeamPoint* points,
+    const f32* halfSizes, u32 count, const SChainFacing& facing, video::S3DVertex* v) const
 {
 	// Across the chain at each point: along the followed axis, or along the
 	// strip of the one segment at an end and on the mitre of the two at an
 	// inner point.
-	video::S3DVertex* v = Vertices.data();
 	const u32 segments = count - 1;
 	for (u32 i = 0; i < count; ++i)
 	{
 		const core::vector3df& p = points[i].Position;
-		const f32 reach = std::fabs(HalfSizes[i]);
+		const f32 reach = std::fabs(halfSizes[i]);
 		core::vector3df offset;
 		if (facing.Facing == EBF_FOLLOWED_AXIS)
 			offset = (facing.Axes ? facing.Axes[i] : facing.Axis) * reach;
@@ -214,17 +292,16 @@ void CChainGeometry::writeEdgeVertices(
 	}
 }
 
-void CChainGeometry::writeCaps(const SCameraFrame& frame, const SBeamPoint* points, u32 count)
+void CChainGeometry::writeCaps(const SCameraFrame& frame, const SBeamPoint* points,
+    const f32* halfSizes, u32 count, video::S3DVertex* v) const
 {
 	const u32 last = count - 1;
-	writeCapVertices(frame, points[0].Position, HalfSizes[0], Vertices.data());
-	writeCapVertices(
-	    frame, points[last].Position, HalfSizes[last], Vertices.data() + 4 + 2 * count);
+	writeCapVertices(frame, points[0].Position, halfSizes[0], v);
+	writeCapVertices(frame, points[last].Position, halfSizes[last], v + 4 + 2 * count);
 }
 
-void CChainGeometry::writeColors(const SBeamPoint* points, u32 count)
+void CChainGeometry::writeColors(const SBeamPoint* points, u32 count, video::S3DVertex* v) const
 {
-	video::S3DVertex* v = Vertices.data();
 	video::S3DVertex* endCap = v + 4 + 2 * count;
 	for (u32 j = 0; j < 4; ++j)
 	{
@@ -311,10 +388,9 @@ void CChainGeometry::fillUndirectedStrips(u32 segments, const core::vector3df& f
 			Strips[k] = Strips[k - 1];
 }
 
-void CChainGeometry::writeNormals(
-    const SBeamView& view, const SBeamPoint* points, u32 count, const SChainFacing& facing)
+void CChainGeometry::writeNormals(const SBeamView& view, const SBeamPoint* points, u32 count,
+    const SChainFacing& facing, video::S3DVertex* v) const
 {
-	video::S3DVertex* v = Vertices.data();
 	const core::vector3df reversedView = -view.Frame.View;
 	for (u32 i = 0; i < count; ++i)
 	{
@@ -340,9 +416,9 @@ void CChainGeometry::writeNormals(
 	}
 }
 
-void CChainGeometry::writeTextureCoords(const SBeamPoint* points, u32 count, const SBeamLook& look)
+void CChainGeometry::writeTextureCoords(
+    const SBeamPoint* points, u32 count, const SBeamLook& look, video::S3DVertex* v) const
 {
-	video::S3DVertex* v = Vertices.data();
 	video::S3DVertex* endCap = v + 4 + 2 * count;
 	for (u32 j = 0; j < 4; ++j)
 	{
@@ -373,12 +449,12 @@ void CChainGeometry::writeTextureCoords(const SBeamPoint* points, u32 count, con
 void CChainGeometry::draw(
     video::IVideoDriver* driver, const video::SMaterial& material, bool caps) const
 {
-	if (VertexCount < 12)
+	if (DrawChains == 0)
 		return;
-	const u32 points = (VertexCount - 8) / 2;
-	const u32 strip = 2 * (points - 1);
+	const u32 points = (VertexCount - 8 * DrawChains) / 2;
+	const u32 strip = 2 * (points - DrawChains);
 	const bool drawCaps = caps && Facing == EBF_CAMERA;
-	const u32 first = drawCaps ? 0 : 2 * CapIndexCount;
+	const u32 first = drawCaps ? 0 : 2 * CapIndexCount * DrawChains;
 	if (Facing != EBF_CAMERA && material.BackfaceCulling)
 	{
 		// A ribbon in the world is seen from either side. The copy takes no
@@ -390,7 +466,8 @@ void CChainGeometry::draw(
 	else
 		driver->setMaterial(material);
 	driver->drawVertexPrimitiveList(Vertices.data(), VertexCount, Indices.data() + first,
-	    drawCaps ? strip + 4 : strip, video::EVT_STANDARD, EPT_TRIANGLES, video::EIT_16BIT);
+	    drawCaps ? strip + 4 * DrawChains : strip, video::EVT_STANDARD, EPT_TRIANGLES,
+	    video::EIT_16BIT);
 }
 
 const video::S3DVertex* CChainGeometry::getVertices() const

@@ -1,6 +1,7 @@
 #include "CBeamSceneNodeFactory.h"
 
 #include "CBeamChainSceneNode.h"
+#include "CBeamLightningSceneNode.h"
 #include "CBeamSceneNode.h"
 #include "CBeamSetSceneNode.h"
 #include "CBeamTrailSceneNode.h"
@@ -36,6 +37,7 @@ constexpr SCreatableType CreatableTypes[] = {
     {ESNT_BEAM_SET, "beamSet", createNode<CBeamSetSceneNode>},
     {ESNT_BEAM_CHAIN, "beamChain", createNode<CBeamChainSceneNode>},
     {ESNT_BEAM_TRAIL, "beamTrail", createNode<CBeamTrailSceneNode>},
+    {ESNT_BEAM_LIGHTNING, "beamLightning", createNode<CBeamLightningSceneNode>},
 };
 constexpr u32 CreatableTypeCount = sizeof(CreatableTypes) / sizeof(CreatableTypes[0]);
 

@@ -5,6 +5,7 @@
 
 #include "CBeamChainSceneNode.h"
 #include "CBeamSceneNode.h"
+#include "CBeamLightningSceneNode.h"
 #include "CBeamTrailSceneNode.h"
 
 #include <string>
@@ -17,7 +18,8 @@ namespace
 const char* const Keys[] = {"Beams", "BeamCount", "SortedBackToFront", "EndPosition", "Size",
     "Points", "PointCount", "TextureMode", "TextureLength", "TextureOffset", "Caps",
     "SegmentLength", "Lifetime", "MaxPoints", "MaxGap", "HeadSize", "TailSize", "HeadColor",
-    "TailColor", "Keys", "Facing", "FacingAxis", "Smoothing", "Name", "Id", "Position", "Rotation",
+    "TailColor", "Keys", "Facing", "FacingAxis", "Smoothing", "Start", "End", "Segments", "Jitter",
+    "Branches", "BranchLength", "Interval", "Seed", "Color", "Name", "Id", "Position", "Rotation",
     "Scale", "Visible", "AutomaticCulling", "DebugDataVisible", "IsDebugObject"};
 
 io::IAttributes* readAttributes(FuzzedDataProvider& in)
@@ -77,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	chain->deserializeAttributes(attributes);
 	auto* trail = new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, beam);
 	trail->deserializeAttributes(attributes);
+	auto* bolt = new scene::CBeamLightningSceneNode(smgr->getRootSceneNode(), smgr);
+	bolt->deserializeAttributes(attributes);
+	bolt->setEndNodes(beam, nullptr);
 
 	smgr->getRootSceneNode()->OnAnimate(0);
 	beam->updateAbsolutePosition();
@@ -92,11 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	chain->updateAbsolutePosition();
 	chain->render();
 	trail->render();
+	bolt->updateAbsolutePosition();
+	bolt->render();
 	beamfuzz::checkSet(*set, true);
 	beamfuzz::checkRoundTrip(*set);
 
 	attributes->drop();
 	trail->drop();
+	bolt->drop();
 	chain->drop();
 	beam->drop();
 	set->drop();

@@ -42,7 +42,8 @@ std::string escaped(const std::string& text)
 	return out;
 }
 
-const char* const Types[] = {"beam", "beamSet", "beamChain", "beamTrail", "empty", "nonsense", ""};
+const char* const Types[] = {
+    "beam", "beamSet", "beamChain", "beamTrail", "beamLightning", "empty", "nonsense", ""};
 const char* const Keys[] = {"Beams", "BeamCount", "SortedBackToFront", "EndPosition", "Size",
     "Points", "PointCount", "TextureMode", "Caps", "SegmentLength", "Lifetime", "MaxPoints",
     "MaxGap", "HeadSize", "TailSize", "Name", "Position", "Rotation", "Scale", "Visible"};

@@ -7,6 +7,7 @@
 #include "AllocCounter.h"
 #include "BeamTestScene.h"
 #include "CBeamChainSceneNode.h"
+#include "CBeamLightningSceneNode.h"
 #include "CBeamSceneNode.h"
 #include "CBeamSetSceneNode.h"
 #include "CBeamTrailSceneNode.h"
@@ -279,6 +280,47 @@ TEST_P(ChainAllocations, NoneWhileATrailFollowsANode)
 
 	EXPECT_EQ(during, 0u);
 	EXPECT_GE(trail->getPointCount(), 8u) << "the trail grew";
+	device->drop();
+}
+
+// Nor does a bolt with branches between two moving nodes, rolled again every frame.
+TEST_P(ChainAllocations, NoneWhileABoltFollowsTwoNodes)
+{
+	IrrlichtDevice* device = beamtest::createQuietNullDevice();
+	scene::ISceneManager* smgr = device->getSceneManager();
+	beamtest::addTestCamera(smgr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 1));
+	scene::ISceneNode* a = smgr->addEmptySceneNode();
+	scene::ISceneNode* b = smgr->addEmptySceneNode();
+	auto* bolt =
+	    beamtest::handToParent(new scene::CBeamLightningSceneNode(smgr->getRootSceneNode(), smgr));
+	bolt->setEndNodes(a, b);
+	bolt->setSegments(64);
+	bolt->setBranches(4, 0.4f);
+	bolt->setInterval(16);
+	bolt->setDebugDataVisible(GetParam());
+	bolt->setSizeInPixels(GetParam() != 0);
+	u32 time = 0;
+	const auto frame = [&]()
+	{
+		time += 16;
+		const f32 t = static_cast<f32>(time) * 0.002f;
+		a->setPosition(core::vector3df(-10.f * std::cos(t), 2, 30));
+		b->setPosition(core::vector3df(10.f, 5.f * std::sin(t), 35));
+		a->updateAbsolutePosition();
+		b->updateAbsolutePosition();
+		bolt->OnAnimate(time);
+		bolt->render();
+	};
+	for (int i = 0; i < 10; ++i) // warm-up
+		frame();
+
+	const unsigned long before = beamAllocationCount();
+	for (int i = 0; i < 500; ++i)
+		frame();
+	const unsigned long during = beamAllocationCount() - before;
+
+	EXPECT_EQ(during, 0u);
+	EXPECT_GT(bolt->getVertexCount(), 0u) << "the bolt was drawn";
 	device->drop();
 }
 

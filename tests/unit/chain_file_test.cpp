@@ -1,9 +1,10 @@
-// Beam chains and trails saved to and loaded from the engine's scene files,
-// and chains read from malformed point strings.
+// Beam chains, trails and lightning bolts saved to and loaded from the
+// engine's scene files, and chains read from malformed point strings.
 #include <gtest/gtest.h>
 
 #include "BeamChainGeometry.h"
 #include "CBeamChainSceneNode.h"
+#include "CBeamLightningSceneNode.h"
 #include "BeamTestScene.h"
 #include "CBeamTrailSceneNode.h"
 #include "SceneOwnership.h"
@@ -415,6 +416,55 @@ TEST(TrailFile, RefusedKeysWarnAndKeepTheHeadAndTail)
 			EXPECT_EQ(trail->getKey(1).Color, video::SColor(0x80FFFFFF));
 	}
 	device->drop();
+}
+
+// A bolt comes back with its settings exactly, without the node it followed,
+// and draws the same bolts.
+TEST_F(ChainFile, SavedBoltsLoadWithTheSameSettingsAndBolts)
+{
+	scene::ISceneManager* smgr = Original->getSceneManager();
+	auto* bolt = beamtest::handToParent(
+	    new scene::CBeamLightningSceneNode(smgr->getRootSceneNode(), smgr, 7));
+	bolt->setName("arc");
+	bolt->setEnds(vector3df(1e-7f, 1.f / 3.f, -3e3f), vector3df(4, 5, 6));
+	bolt->setEndNodes(nullptr, smgr->addEmptySceneNode());
+	ASSERT_TRUE(bolt->setSegments(40));
+	ASSERT_TRUE(bolt->setJitter(1.f / 7.f));
+	ASSERT_TRUE(bolt->setBranches(3, 1.f / 3.f));
+	bolt->setInterval(33);
+	bolt->setSeed(0xFFFFFFFF);
+	bolt->setSize(0.3f);
+	bolt->setColor(video::SColor(0x80A0C0FF));
+	bolt->setSizeInPixels(true);
+	ASSERT_TRUE(smgr->saveScene(File));
+
+	ASSERT_TRUE(Loaded->getSceneManager()->loadScene(File));
+	auto* arc = loaded<scene::CBeamLightningSceneNode>("arc", scene::ESNT_BEAM_LIGHTNING);
+	ASSERT_NE(arc, nullptr);
+	EXPECT_EQ(arc->getID(), 7);
+	EXPECT_EQ(arc->getStart(), bolt->getStart());
+	EXPECT_EQ(arc->getEnd(), vector3df(4, 5, 6));
+	EXPECT_EQ(arc->getEndNode(), nullptr);
+	EXPECT_EQ(arc->getSegments(), 40u);
+	EXPECT_EQ(arc->getJitter(), 1.f / 7.f);
+	EXPECT_EQ(arc->getBranchCount(), 3u);
+	EXPECT_EQ(arc->getBranchLength(), 1.f / 3.f);
+	EXPECT_EQ(arc->getInterval(), 33u);
+	EXPECT_EQ(arc->getSeed(), 0xFFFFFFFFu);
+	EXPECT_EQ(arc->getSize(), 0.3f);
+	EXPECT_EQ(arc->getColor(), video::SColor(0x80A0C0FF));
+	EXPECT_TRUE(arc->isSizeInPixels());
+
+	bolt->setEndNodes(nullptr, nullptr);
+	for (scene::CBeamLightningSceneNode* b : {bolt, arc})
+	{
+		b->setPosition(vector3df(0, 0, 0));
+		b->updateAbsolutePosition();
+		b->OnAnimate(1000);
+	}
+	ASSERT_EQ(arc->getPointCount(), bolt->getPointCount());
+	for (u32 i = 0; i < arc->getPointCount(); ++i)
+		EXPECT_EQ(arc->getPoint(i).Position, bolt->getPoint(i).Position) << "point " << i;
 }
 
 } // end anonymous namespace

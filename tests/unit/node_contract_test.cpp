@@ -5,6 +5,7 @@
 
 #include "BeamTestScene.h"
 #include "CBeamChainSceneNode.h"
+#include "CBeamLightningSceneNode.h"
 #include "CBeamSceneNode.h"
 #include "CBeamSetSceneNode.h"
 #include "CBeamTrailSceneNode.h"
@@ -121,6 +122,32 @@ template <> struct SNodeKind<scene::CBeamTrailSceneNode>
 	}
 };
 
+template <> struct SNodeKind<scene::CBeamLightningSceneNode>
+{
+	static constexpr bool BoxHoldsThickness = true;
+
+	//! A bolt with branches, rolled again every frame, one end moving.
+	static scene::CBeamLightningSceneNode* add(scene::ISceneManager* smgr)
+	{
+		auto* bolt = new scene::CBeamLightningSceneNode(smgr->getRootSceneNode(), smgr);
+		bolt->setEnds(vector3df(-3, 1, 20), vector3df(4, -2, 30));
+		bolt->setSegments(24);
+		bolt->setJitter(0.2f);
+		bolt->setBranches(3, 0.5f);
+		bolt->setInterval(16);
+		bolt->setSize(2.f);
+		return bolt;
+	}
+	static void animate(scene::CBeamLightningSceneNode* bolt, u32 frame)
+	{
+		bolt->setEnds(vector3df(-3.f + 0.01f * static_cast<f32>(frame), 1, 20), bolt->getEnd());
+	}
+	static u32 getVertexCount(const scene::CBeamLightningSceneNode& bolt)
+	{
+		return bolt.getVertexCount();
+	}
+};
+
 template <typename Node> class NodeContract : public ::testing::Test
 {
 protected:
@@ -150,7 +177,7 @@ protected:
 };
 
 using BeamNodes = ::testing::Types<scene::CBeamSceneNode, scene::CBeamSetSceneNode,
-    scene::CBeamChainSceneNode, scene::CBeamTrailSceneNode>;
+    scene::CBeamChainSceneNode, scene::CBeamTrailSceneNode, scene::CBeamLightningSceneNode>;
 
 TYPED_TEST_SUITE(NodeContract, BeamNodes);
 

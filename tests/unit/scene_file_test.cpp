@@ -3,6 +3,7 @@
 
 #include "TempFolder.h"
 #include "CBeamChainSceneNode.h"
+#include "CBeamLightningSceneNode.h"
 #include "CBeamSceneNode.h"
 #include "BeamTestScene.h"
 #include "CBeamSceneNodeFactory.h"
@@ -437,7 +438,8 @@ TEST(BeamNodeFactory, CreatesBeamsAndSetsOnlyBelowTheGivenParentOrTheRoot)
 	EXPECT_EQ(heldSet->getReferenceCount(), 1);
 
 	// Chains and trails the same way: empty, following nothing.
-	for (const scene::ESCENE_NODE_TYPE type : {scene::ESNT_BEAM_CHAIN, scene::ESNT_BEAM_TRAIL})
+	for (const scene::ESCENE_NODE_TYPE type :
+	    {scene::ESNT_BEAM_CHAIN, scene::ESNT_BEAM_TRAIL, scene::ESNT_BEAM_LIGHTNING})
 	{
 		const c8* name = factory->getCreateableSceneNodeTypeName(type);
 		ASSERT_NE(name, nullptr);
@@ -457,26 +459,29 @@ TEST(BeamNodeFactory, CreatesBeamsAndSetsOnlyBelowTheGivenParentOrTheRoot)
 	EXPECT_EQ(factory->addSceneNode("cube"), nullptr);
 	EXPECT_EQ(factory->addSceneNode(static_cast<const c8*>(nullptr)), nullptr);
 	EXPECT_EQ(factory->addSceneNode("beamset"), nullptr);
-	// The first beam, set, chain and trail, and the holder.
-	EXPECT_EQ(root->getChildren().size(), 5u);
-	EXPECT_EQ(holder->getChildren().size(), 4u);
+	// The first beam, set, chain, trail and bolt, and the holder.
+	EXPECT_EQ(root->getChildren().size(), 6u);
+	EXPECT_EQ(holder->getChildren().size(), 5u);
 
-	// The manager asks every factory for the name of a type: only these four are ours.
-	EXPECT_EQ(factory->getCreatableSceneNodeTypeCount(), 4u);
+	// The manager asks every factory for the name of a type: only these five are ours.
+	EXPECT_EQ(factory->getCreatableSceneNodeTypeCount(), 5u);
 	EXPECT_EQ(factory->getCreateableSceneNodeType(0), scene::ESNT_BEAM);
 	EXPECT_EQ(factory->getCreateableSceneNodeType(1), scene::ESNT_BEAM_SET);
 	EXPECT_EQ(factory->getCreateableSceneNodeType(2), scene::ESNT_BEAM_CHAIN);
 	EXPECT_EQ(factory->getCreateableSceneNodeType(3), scene::ESNT_BEAM_TRAIL);
-	EXPECT_EQ(factory->getCreateableSceneNodeType(4), scene::ESNT_UNKNOWN);
+	EXPECT_EQ(factory->getCreateableSceneNodeType(4), scene::ESNT_BEAM_LIGHTNING);
+	EXPECT_EQ(factory->getCreateableSceneNodeType(5), scene::ESNT_UNKNOWN);
 	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(0u), "beam");
 	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(1u), "beamSet");
 	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(2u), "beamChain");
 	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(3u), "beamTrail");
-	EXPECT_EQ(factory->getCreateableSceneNodeTypeName(4u), nullptr);
+	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(4u), "beamLightning");
+	EXPECT_EQ(factory->getCreateableSceneNodeTypeName(5u), nullptr);
 	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(scene::ESNT_BEAM), "beam");
 	EXPECT_STREQ(factory->getCreateableSceneNodeTypeName(scene::ESNT_BEAM_SET), "beamSet");
 	EXPECT_STREQ(smgr->getSceneNodeTypeName(scene::ESNT_BEAM_CHAIN), "beamChain");
 	EXPECT_STREQ(smgr->getSceneNodeTypeName(scene::ESNT_BEAM_TRAIL), "beamTrail");
+	EXPECT_STREQ(smgr->getSceneNodeTypeName(scene::ESNT_BEAM_LIGHTNING), "beamLightning");
 	EXPECT_STREQ(smgr->getSceneNodeTypeName(scene::ESNT_BEAM_SET), "beamSet");
 	EXPECT_EQ(factory->getCreateableSceneNodeTypeName(scene::ESNT_CUBE), nullptr);
 	EXPECT_STREQ(smgr->getSceneNodeTypeName(scene::ESNT_CUBE), "cube");

@@ -1,0 +1,461 @@
+#include "CBeamLightningSceneNode.h"
+
+#include "BeamBolt.h"
+#include "BeamChainGeometry.h"
+#include "BeamLog.h"
+#include "BeamLookHelpers.h"
+#include "BeamText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <new>
+#include <string>
+
+namespace irr
+{
+namespace scene
+{
+
+namespace
+{
+
+constexpr u32 DefaultSegments = 16;
+//! As for the chain: a mitre reaches at most twice the thickness.
+constexpr f32 PointReach = 2.f;
+
+bool isFinite(const core::vector3df& v)
+{
+	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
+
+//! A point in a scene file: x, y and z, exactly.
+constexpr beam::EEntryToken PointForm[] = {
+    beam::EEntryToken::Number, beam::EEntryToken::Number, beam::EEntryToken::Number};
+
+void addExactPoint(io::IAttributes* out, const c8* name, const core::vector3df& point)
+{
+	std::string text;
+	for (const f32 number : {point.X, point.Y, point.Z})
+	{
+		if (!text.empty())
+			text += ' ';
+		beam::appendNumber(text, number);
+	}
+	out->addString(name, core::stringw(text.c_str()).c_str());
+}
+
+//! Reads a point written by addExactPoint; false, leaving point alone, when
+//! it is missing or is not three finite numbers.
+bool readExactPoint(io::IAttributes* in, const c8* name, core::vector3df& point)
+{
+	if (!in->existsAttribute(name))
+		return false;
+	const core::stringw text = in->getAttributeAsStringW(name);
+	beam::SEntryValue v[std::size(PointForm)];
+	if (!beam::readEntry(text.c_str(), text.c_str() + text.size(), PointForm, v))
+		return false;
+	point.set(v[0].Number, v[1].Number, v[2].Number);
+	return true;
+}
+
+//! Segments of a branch of the given length: the main bolt's in proportion, at least 1.
+u32 segmentsOfBranch(u32 segments, f32 length)
+{
+	const u32 branch = static_cast<u32>(std::ceil(static_cast<f32>(segments) * length));
+	return branch < 1 ? 1 : branch;
+}
+
+} // end anonymous namespace
+
+CBeamLightningSceneNode::CBeamLightningSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id)
+    : CBeamSceneNodeBase(parent, mgr, id, ESNT_BEAM_LIGHTNING, "CBeamLightningSceneNode"),
+      End(0.f, 10.f, 0.f), Geometry(std::make_unique<beam::CChainGeometry>())
+{
+	Box.reset(0.f, 0.f, 0.f);
+	useLayout(DefaultSegments, 0, BranchLength);
+}
+
+CBeamLightningSceneNode::~CBeamLightningSceneNode()
+{
+	if (StartNode)
+		StartNode->drop();
+	if (EndNode)
+		EndNode->drop();
+}
+
+void CBeamLightningSceneNode::animate(u32 timeMs)
+{
+	CBeamSceneNodeBase::animate(timeMs);
+	LastTime = timeMs;
+	letGoOfLeftScene();
+	const u32 bolt = Interval == 0 ? 0 : timeMs / Interval;
+	if (bolt != Bolt)
+		roll(bolt);
+	placePoints();
+}
+
+void CBeamLightningSceneNode::letGoOfLeftScene()
+{
+	for (ISceneNode** node : {&StartNode, &EndNode})
+	{
+		if (!*node || (*node)->getParent())
+			continue;
+		// The end stays where the node last was, in the bolt's own space.
+		core::vector3df& end = node == &StartNode ? Start : End;
+		const core::vector3df world = (*node)->getAbsolutePosition();
+		core::matrix4 toLocal;
+		if (AbsoluteTransformation.getInverse(toLocal) && isFinite(world))
+			toLocal.transformVect(end, world);
+		(*node)->drop();
+		*node = nullptr;
+	}
+}
+
+void CBeamLightningSceneNode::roll(u32 bolt)
+{
+	Bolt = bolt;
+	Placed = false;
+	beam::CBoltRandom random(Seed, bolt);
+	beam::SBoltLayout layout{Segments, BranchCount, BranchSegments};
+	beam::rollBolt(random, layout, BranchLength, Offsets.data(), Branches.data());
+}
+
+void CBeamLightningSceneNode::getWorldEnds(core::vector3df& start, core::vector3df& end) const
+{
+	if (StartNode)
+		start = StartNode->getAbsolutePosition();
+	else
+		AbsoluteTransformation.transformVect(start, Start);
+	if (EndNode)
+		end = EndNode->getAbsolutePosition();
+	else
+		AbsoluteTransformation.transformVect(end, End);
+}
+
+void CBeamLightningSceneNode::placePoints()
+{
+	core::vector3df start;
+	core::vector3df end;
+	getWorldEnds(start, end);
+	// Placed once for each shape and pair of ends: a still bolt costs a comparison.
+	if (Placed && start == PlacedStart && end == PlacedEnd)
+		return;
+	const beam::SBoltLayout layout{Segments, BranchCount, BranchSegments};
+	beam::placeBolt(
+	    start, end, Jitter, layout, Offsets.data(), Branches.data(), Size, Color, Points.data());
+	PlacedStart = start;
+	PlacedEnd = end;
+	Placed = true;
+	rebuildBoundingBox();
+}
+
+void CBeamLightningSceneNode::placeAgain()
+{
+	Placed = false;
+	placePoints();
+}
+
+void CBeamLightningSceneNode::rebuildBoundingBox()
+{
+	// The points' box grown by the reach of the thickest, the main bolt's (a
+	// branch is at most half as thick): a mitre reaches twice the thickness.
+	const u32 count = getPointCount();
+	core::vector3df low = Points[0].Position;
+	core::vector3df high = low;
+	for (u32 i = 1; i < count; ++i)
+	{
+		const core::vector3df& p = Points[i].Position;
+		low.set(std::min(low.X, p.X), std::min(low.Y, p.Y), std::min(low.Z, p.Z));
+		high.set(std::max(high.X, p.X), std::max(high.Y, p.Y), std::max(high.Z, p.Z));
+	}
+	// A thickness in pixels has no reach in world units.
+	const f32 reach = Look.SizeInPixels ? 0.f : std::fabs(Size) * PointReach;
+	const core::vector3df grow(reach, reach, reach);
+	if (!isFinite(low) || !isFinite(high))
+	{
+		Box.reset(0.f, 0.f, 0.f); // not drawn either
+		return;
+	}
+	core::aabbox3d<f32> world(low, high);
+	if (isFinite(low - grow) && isFinite(high + grow))
+		world = core::aabbox3d<f32>(low - grow, high + grow);
+	// The points are in world coordinates; the box is in the bolt's space.
+	core::matrix4 toLocal;
+	if (AbsoluteTransformation.isIdentity() || !AbsoluteTransformation.getInverse(toLocal))
+		Box = world;
+	else
+		toLocal.transformBoxEx(Box = world);
+}
+
+void CBeamLightningSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraSceneNode&,
+    const beam::SBeamView& view, const beam::SPixelScale* pixels)
+{
+	// Where the ends are now, after every node was animated.
+	placePoints();
+	if (!Geometry->buildChains(view, Points.data(), Counts.data(), BranchCount + 1, Look, pixels))
+		return;
+	drawBoxOverlay(driver);
+	drawWithOverlay(driver,
+	    [&](const video::SMaterial& material) { Geometry->draw(&driver, material, Look.Caps); });
+}
+
+const core::aabbox3d<f32>& CBeamLightningSceneNode::getBoundingBox() const
+{
+	return Box;
+}
+
+void CBeamLightningSceneNode::onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::SBeamLook&)
+{
+	if (setting == EBLS_SIZE_IN_PIXELS)
+		rebuildBoundingBox();
+}
+
+void CBeamLightningSceneNode::writeNodeAttributes(io::IAttributes& out) const
+{
+	writeLook(out);
+	addExactPoint(&out, "Start", Start);
+	addExactPoint(&out, "End", End);
+	out.addInt("Segments", static_cast<s32>(Segments));
+	beam::addExactFloat(&out, "Jitter", Jitter);
+	out.addInt("Branches", static_cast<s32>(BranchCount));
+	beam::addExactFloat(&out, "BranchLength", BranchLength);
+	out.addInt("Interval", static_cast<s32>(Interval));
+	// Every seed, as the 32 bits of an int.
+	out.addInt("Seed", static_cast<s32>(Seed));
+	beam::addExactFloat(&out, "Size", Size);
+	out.addColor("Color", Color);
+}
+
+void CBeamLightningSceneNode::readNodeAttributes(io::IAttributes& in)
+{
+	readLook(in);
+	core::vector3df start = Start;
+	core::vector3df end = End;
+	readExactPoint(&in, "Start", start);
+	readExactPoint(&in, "End", end);
+	setEnds(start, end);
+	if (in.existsAttribute("Segments"))
+	{
+		const s32 segments = in.getAttributeAsInt("Segments");
+		if (segments <= 0 || !setSegments(static_cast<u32>(segments)))
+			beam::logWarning("CBeamLightningSceneNode: Segments refused; the bolt keeps its own");
+	}
+	f32 value = 0.f;
+	if (beam::readExactFloat(&in, "Jitter", value))
+		setJitter(value);
+	u32 branches = BranchCount;
+	f32 length = BranchLength;
+	if (in.existsAttribute("Branches"))
+	{
+		const s32 count = in.getAttributeAsInt("Branches");
+		branches = count < 0 ? MaxBranches + 1 : static_cast<u32>(count);
+	}
+	beam::readExactFloat(&in, "BranchLength", length);
+	if (!setBranches(branches, length))
+		beam::logWarning("CBeamLightningSceneNode: Branches refused; the bolt keeps its own");
+	if (in.existsAttribute("Interval"))
+	{
+		const s32 interval = in.getAttributeAsInt("Interval");
+		if (interval >= 0)
+			setInterval(static_cast<u32>(interval));
+	}
+	if (in.existsAttribute("Seed"))
+		setSeed(static_cast<u32>(in.getAttributeAsInt("Seed")));
+	if (beam::readExactFloat(&in, "Size", value))
+		setSize(value);
+	if (in.existsAttribute("Color"))
+		setColor(in.getAttributeAsColor("Color"));
+}
+
+void CBeamLightningSceneNode::setEnds(const core::vector3df& start, const core::vector3df& end)
+{
+	Start = start;
+	End = end;
+	placeAgain();
+}
+
+core::vector3df CBeamLightningSceneNode::getStart() const
+{
+	return Start;
+}
+
+core::vector3df CBeamLightningSceneNode::getEnd() const
+{
+	return End;
+}
+
+void CBeamLightningSceneNode::setEndNodes(ISceneNode* start, ISceneNode* end)
+{
+	for (ISceneNode* node : {start, end})
+		if (node)
+			node->grab();
+	for (ISceneNode* node : {StartNode, EndNode})
+		if (node)
+			node->drop();
+	StartNode = start;
+	EndNode = end;
+	placeAgain();
+}
+
+ISceneNode* CBeamLightningSceneNode::getStartNode() const
+{
+	return StartNode;
+}
+
+ISceneNode* CBeamLightningSceneNode::getEndNode() const
+{
+	return EndNode;
+}
+
+bool CBeamLightningSceneNode::useLayout(u32 segments, u32 branches, f32 branchLength)
+{
+	const u32 branchSegments = segmentsOfBranch(segments, branchLength);
+	const beam::SBoltLayout layout{segments, branches, branchSegments};
+	const u32 points = layout.getPointCount();
+	try
+	{
+		if (!Geometry->reserve(points, branches + 1))
+			return false;
+		Offsets.resize(points);
+		Branches.resize(branches);
+		Points.resize(points);
+		Counts.assign(branches + 1, branchSegments + 1);
+	}
+	catch (const std::bad_alloc&)
+	{
+		// What grew is longer; the counts the old layout reads are as they were.
+		return false;
+	}
+	Counts[0] = segments + 1;
+	Segments = segments;
+	BranchCount = branches;
+	BranchSegments = branchSegments;
+	BranchLength = branchLength;
+	roll(Bolt);
+	placeAgain();
+	return true;
+}
+
+bool CBeamLightningSceneNode::setSegments(u32 segments)
+{
+	if (segments < 1 || segments > MaxSegments)
+		return false;
+	return segments == Segments || useLayout(segments, BranchCount, BranchLength);
+}
+
+u32 CBeamLightningSceneNode::getSegments() const
+{
+	return Segments;
+}
+
+bool CBeamLightningSceneNode::setJitter(f32 jitter)
+{
+	if (!(jitter >= 0.f) || !std::isfinite(jitter))
+		return false;
+	Jitter = jitter;
+	placeAgain();
+	return true;
+}
+
+f32 CBeamLightningSceneNode::getJitter() const
+{
+	return Jitter;
+}
+
+bool CBeamLightningSceneNode::setBranches(u32 count, f32 length)
+{
+	if (count > MaxBranches || !(length >= 0.f && length <= 1.f))
+		return false;
+	if (count == BranchCount && length == BranchLength)
+		return true;
+	return useLayout(Segments, count, length);
+}
+
+u32 CBeamLightningSceneNode::getBranchCount() const
+{
+	return BranchCount;
+}
+
+f32 CBeamLightningSceneNode::getBranchLength() const
+{
+	return BranchLength;
+}
+
+u32 CBeamLightningSceneNode::getBranchSegments() const
+{
+	return BranchSegments;
+}
+
+void CBeamLightningSceneNode::setInterval(u32 milliseconds)
+{
+	Interval = milliseconds;
+	const u32 bolt = Interval == 0 ? 0 : LastTime / Interval;
+	if (bolt != Bolt)
+	{
+		roll(bolt);
+		placePoints();
+	}
+}
+
+u32 CBeamLightningSceneNode::getInterval() const
+{
+	return Interval;
+}
+
+void CBeamLightningSceneNode::setSeed(u32 seed)
+{
+	Seed = seed;
+	roll(Bolt);
+	placeAgain();
+}
+
+u32 CBeamLightningSceneNode::getSeed() const
+{
+	return Seed;
+}
+
+void CBeamLightningSceneNode::setSize(f32 size)
+{
+	Size = size;
+	placeAgain();
+}
+
+f32 CBeamLightningSceneNode::getSize() const
+{
+	return Size;
+}
+
+void CBeamLightningSceneNode::setColor(video::SColor color)
+{
+	Color = color;
+	placeAgain();
+}
+
+video::SColor CBeamLightningSceneNode::getColor() const
+{
+	return Color;
+}
+
+u32 CBeamLightningSceneNode::getPointCount() const
+{
+	return beam::SBoltLayout{Segments, BranchCount, BranchSegments}.getPointCount();
+}
+
+SBeamPoint CBeamLightningSceneNode::getPoint(u32 index) const
+{
+	return index < getPointCount() ? Points[index] : SBeamPoint{{}, 0.f, video::SColor(0)};
+}
+
+const video::S3DVertex* CBeamLightningSceneNode::getVertices() const
+{
+	return Geometry->getVertices();
+}
+
+u32 CBeamLightningSceneNode::getVertexCount() const
+{
+	return Geometry->getVertexCount();
+}
+
+} // end namespace scene
+} // end namespace irr
