@@ -5,6 +5,7 @@
 #include "RenderHarness.h"
 
 #include "CBeamChainSceneNode.h"
+#include "CBeamLightningSceneNode.h"
 #include "CBeamSceneNode.h"
 #include "CBeamTrailSceneNode.h"
 
@@ -191,6 +192,35 @@ TEST_F(ChainRender, FadingTrail)
 	EXPECT_GT(h[0] + h[1] + h[2], t[0] + t[1] + t[2] + 60);
 	EXPECT_TRUE(matchesReference(Window->driver(), Window->referenceName("trail"), frame));
 	trail->drop(); // the root node holds it too
+}
+
+// A lightning bolt with branches between two nodes: it reaches both, and
+// its seed draws the same bolt in every run.
+TEST_F(ChainRender, BranchedLightning)
+{
+	Window->setCamera();
+	scene::ISceneManager* smgr = Window->device()->getSceneManager();
+	scene::ISceneNode* a = smgr->addEmptySceneNode();
+	scene::ISceneNode* b = smgr->addEmptySceneNode();
+	a->setPosition(core::vector3df(-8, -3, 20));
+	b->setPosition(core::vector3df(8, 4, 24));
+	auto* bolt = new scene::CBeamLightningSceneNode(smgr->getRootSceneNode(), smgr);
+	bolt->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+	bolt->setMaterialTexture(0, Window->texture());
+	bolt->setEndNodes(a, b);
+	bolt->setSegments(32);
+	bolt->setJitter(0.15f);
+	bolt->setBranches(3, 0.4f);
+	bolt->setInterval(0); // one bolt, whatever the clock says
+	bolt->setSeed(2026);
+	bolt->setSize(1.2f);
+	bolt->setColor(video::SColor(0xFFC0D8FF));
+	const SImage frame = Window->drawFrame();
+	EXPECT_TRUE(drawnAt(frame, a->getAbsolutePosition()));
+	EXPECT_TRUE(drawnAt(frame, b->getAbsolutePosition()));
+	EXPECT_GT(frame.countDrawn(), 1500u);
+	EXPECT_TRUE(matchesReference(Window->driver(), Window->referenceName("lightning"), frame));
+	bolt->drop(); // the root node holds it too
 }
 
 } // namespace
