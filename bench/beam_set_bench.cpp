@@ -12,6 +12,7 @@
 // beam of each (<drawing>_ns), their ratios (set/single, set/billboard,
 // set/particle, sorted/set, looks/set: the set with every look on against
 // the default look) and the allocations per frame of each.
+// capless/<N>: the set with caps and without in turn.
 // threads/<N>/<T>: the set built by one thread and by T worker threads in turn.
 // moving_set/<N>: the set standing still and the set with every beam moved
 // before each frame, in turn; the setBeam calls are not timed. Counters: the
@@ -352,6 +353,27 @@ void BM_Threads(benchmark::State& state)
 	state.counters["one/threads"] = perBeam[0] / perBeam[1];
 }
 
+//! capless/<N>: the set's frame with caps and without (setCaps), in turn.
+//! Counters: capped_ns, capless_ns and capless/capped.
+void BM_Capless(benchmark::State& state)
+{
+	const u32 count = static_cast<u32>(state.range(0));
+	std::string error;
+	scene::ISceneManager* smgr = scenes().get(EBeamDrawing::Set, count, error);
+	scene::CBeamSetSceneNode* set = smgr ? findSet(smgr) : nullptr;
+	if (!set)
+	{
+		state.SkipWithError(error.empty() ? "no beam set in the scene" : error.c_str());
+		return;
+	}
+	const std::vector<double> perBeam =
+	    timeSetWays(state, smgr, 2, count, [&](u32 way) { set->setCaps(way == 0); });
+	set->setCaps(true);
+	state.counters["capped_ns"] = perBeam[0];
+	state.counters["capless_ns"] = perBeam[1];
+	state.counters["capless/capped"] = perBeam[1] / perBeam[0];
+}
+
 } // end anonymous namespace
 
 int main(int argc, char** argv)
@@ -381,6 +403,10 @@ int main(int argc, char** argv)
 	for (const int count : {10000, 100000})
 		for (const int t : {2, 4, 8})
 			threads->Args({count, t});
+
+	benchmark::internal::Benchmark* capless = benchmark::RegisterBenchmark("capless", BM_Capless);
+	for (const int count : {10000, 100000, 1000000})
+		capless->Arg(count);
 
 	benchmark::Initialize(&argc, argv);
 	if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -31,7 +31,11 @@ turning or scaling the set (or its parents) carries all of them; its thickness
 is in world units. A beam is drawn exactly as a CBeamSceneNode child of the set
 with setLine(start, end), the same thicknesses, colours and look draws its
 beam: the same twelve vertices in the same order (start cap 0-3, body strip
-4-7, end cap 8-11), the same texture coordinates and colours. The look (the
+4-7, end cap 8-11), the same texture coordinates and colours. Without caps
+(setCaps(false)) a beam has the body strip alone, the same four vertices as
+the beam node's 4-7 as its 0-3 (the start's -R and +R edges, then the end's),
+so that a set of capless beams builds and hands the driver a third of the
+vertices. The look (the
 texture mode, length and offset, the caps, thickness in pixels) is the set's,
 for all its beams; each beam has its own thickness and colour at each end.
 
@@ -238,8 +242,13 @@ public:
 	//! beam, beam i's from 12 * i; null when the set has no beams.
 	/** Until the next frame is drawn, a beam added since the last one has
 	all twelve positions on its start (in local space), and a changed beam
-	keeps its last positions; colours are always the beams' own. */
+	keeps its last positions; colours are always the beams' own. Without
+	caps, four per beam, beam i's from 4 * i: the body strip, as vertices
+	4-7 of a beam with caps; switching the caps lays every beam out again,
+	as just added. */
 	const video::S3DVertex* getVertices() const;
+	//! Vertices a beam in getVertices(): 12 with caps, 4 without.
+	u32 getBeamVertexCount() const;
 
 	//! Draws the beams from the farthest to the nearest, for alpha blending.
 	/** The distance is that of each beam's middle from the camera. Off at
@@ -283,6 +292,11 @@ private:
 	void writeBeams(io::IAttributes& out) const;
 	bool makeRoom(size_t capacity);
 	void writeBeamColor(u32 index);
+	//! The first vertex of the beam at index.
+	video::S3DVertex* getBeamVertices(u32 index);
+	//! The vertices of a beam just added: every position on its start, the
+	//! texture coordinates of the middle column, the beam's colours.
+	void writeNewVertices(u32 index);
 	//! Writes every beam's strip u from the middle column.
 	void writeMiddleColumn();
 	//! Writes the strip's u of count beams with the given ends in the world.

@@ -50,6 +50,9 @@ constexpr u32 BeamTriangleCount = BeamIndexCount / 3;
 //! The body strip's first vertex: 4 and 5 at the start, 6 and 7 at the end.
 constexpr u32 StripFirstVertex = 4;
 
+//! Number of vertices of the body strip, and of a beam drawn without caps.
+constexpr u32 StripVertexCount = 4;
+
 //! The strip's indices come last in BeamIndices: a beam without caps draws
 //! these alone.
 constexpr u32 StripIndexCount = 6;
@@ -201,6 +204,12 @@ bool buildBeam(const SBeamView& view, const SBeamEnds& beam, video::S3DVertex* v
 through the steps side by side, each with the same sums as buildBeam, so the
 vertices are the same bit for bit. */
 void buildBeamList(const SBeamView& view, const SBeamEnds* beams, u32 count,
+    video::S3DVertex* vertices, bool* built);
+
+//! buildBeamList without the caps: the body strip alone, four vertices a
+//! beam, beam i's from vertices + 4 * i, the same bits as vertices 4 to 7 of
+//! buildBeam (the strip's start -R, start +R, end -R, end +R).
+void buildStripList(const SBeamView& view, const SBeamEnds* beams, u32 count,
     video::S3DVertex* vertices, bool* built);
 
 } // end namespace beam

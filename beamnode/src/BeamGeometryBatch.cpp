@@ -37,6 +37,7 @@ fourth float, which leaves the normal's x as it is (x + -0 is x for every x),
 and a difference is the sum with the offset's sign flipped, which IEEE
 arithmetic rounds the same. Each offset is a vector times a scale, a float
 at a time, as the plain writer takes it. */
+template <bool Caps = true>
 inline bool writeFourFloats(const SCameraFrame& frame, const SEndInput& start, const SEndInput& end,
     video::S3DVertex* vertices)
 {
@@ -83,18 +84,29 @@ inline bool writeFourFloats(const SCameraFrame& frame, const SEndInput& start, c
 	// A cap from cap on, and the end's two strip vertices from strip on.
 	const auto writeEnd = [&](const SEndVectors& e, video::S3DVertex* cap, video::S3DVertex* strip)
 	{
-		const __m128 up = _mm_xor_ps(e.Down, flipSign);
-		const __m128 right = _mm_add_ps(e.Position, e.Side);
-		const __m128 left = _mm_add_ps(e.Position, _mm_xor_ps(e.Side, flipSign));
-		write(cap[0], _mm_add_ps(right, e.Down));
-		write(cap[1], _mm_add_ps(right, up));
-		write(cap[2], _mm_add_ps(left, up));
-		write(cap[3], _mm_add_ps(left, e.Down));
+		if (Caps)
+		{
+			const __m128 up = _mm_xor_ps(e.Down, flipSign);
+			const __m128 right = _mm_add_ps(e.Position, e.Side);
+			const __m128 left = _mm_add_ps(e.Position, _mm_xor_ps(e.Side, flipSign));
+			write(cap[0], _mm_add_ps(right, e.Down));
+			write(cap[1], _mm_add_ps(right, up));
+			write(cap[2], _mm_add_ps(left, up));
+			write(cap[3], _mm_add_ps(left, e.Down));
+		}
 		write(strip[0], _mm_add_ps(e.Position, _mm_xor_ps(e.Strip, flipSign)));
 		write(strip[1], _mm_add_ps(e.Position, e.Strip));
 	};
-	writeEnd(ends[0], vertices, vertices + 4);
-	writeEnd(ends[1], vertices + 8, vertices + 6);
+	if (Caps)
+	{
+		writeEnd(ends[0], vertices, vertices + 4);
+		writeEnd(ends[1], vertices + 8, vertices + 6);
+	}
+	else
+	{
+		writeEnd(ends[0], nullptr, vertices);
+		writeEnd(ends[1], nullptr, vertices + 2);
+	}
 	return true;
 }
 
@@ -110,6 +122,7 @@ inline void prefetch(const void* p, size_t count)
 
 #else
 
+template <bool Caps = true>
 inline bool writeFourFloats(
     const SCameraFrame&, const SEndInput&, const SEndInput&, video::S3DVertex*)
 {
@@ -204,16 +217,35 @@ void findStripDirections(const SBeamView& view, const SBeamEnds* beams, core::ve
 		strips[k] = turnDown(view.Frame, dx[k], dy[k], lengthSq[k], inverse[k]);
 }
 
+//! Copies the strip's positions and normals out of a beam's twelve vertices.
+void copyStrip(const video::S3DVertex* beam, video::S3DVertex* strip)
+{
+	for (u32 j = 0; j < StripVertexCount; ++j)
+	{
+		strip[j].Pos = beam[StripFirstVertex + j].Pos;
+		strip[j].Normal = beam[StripFirstVertex + j].Normal;
+	}
+}
+
 //! Step 5 for one beam of a batch: the four-float writer in line, the
-//! plain one where it declines.
+//! plain one where it declines. Without caps only the strip is written, its
+//! four vertices the same bits as 4 to 7 of the beam with caps.
+template <bool Caps>
 inline bool writeBatchBeam(const SCameraFrame& frame, const SBeamEnds& beam,
     const core::vector3df& strip, video::S3DVertex* vertices)
 {
 	const f32 startHalf = beam.StartSize * 0.5f;
 	const f32 endHalf = beam.EndSize * 0.5f;
-	return writeFourFloats(frame, {beam.Start, startHalf, strip, std::fabs(startHalf)},
-	           {beam.End, endHalf, strip, std::fabs(endHalf)}, vertices) ||
-	       writeStraightBeam(frame, beam, strip, vertices);
+	if (writeFourFloats<Caps>(frame, {beam.Start, startHalf, strip, std::fabs(startHalf)},
+	        {beam.End, endHalf, strip, std::fabs(endHalf)}, vertices))
+		return true;
+	if (Caps)
+		return writeStraightBeam(frame, beam, strip, vertices);
+	video::S3DVertex whole[BeamVertexCount];
+	if (!writeStraightBeam(frame, beam, strip, whole))
+		return false;
+	copyStrip(whole, vertices);
+	return true;
 }
 
 //! Beams a group of lanes holds: the narrowest that keeps the gain in a
@@ -225,9 +257,15 @@ constexpr u32 PrefetchDistance = 8;
 
 } // end anonymous namespace
 
-void buildBeamList(const SBeamView& view, const SBeamEnds* beams, u32 count,
-    video::S3DVertex* vertices, bool* built)
+namespace
 {
+
+//! buildBeamList with or without the caps.
+template <bool Caps>
+void buildList(const SBeamView& view, const SBeamEnds* beams, u32 count, video::S3DVertex* vertices,
+    bool* built)
+{
+	constexpr u32 PerBeam = Caps ? BeamVertexCount : StripVertexCount;
 	// Steps 2 to 5 for several beams side by side, a lane each: each loop
 	// over the lanes is one the compiler can run on four lanes at once, with
 	// the same sums as a beam on its own.
@@ -238,16 +276,40 @@ void buildBeamList(const SBeamView& view, const SBeamEnds* beams, u32 count,
 		findStripDirections<LaneWidth>(view, beams + i, strips);
 		for (u32 k = 0; k < LaneWidth; ++k)
 		{
-			video::S3DVertex* beamVertices = vertices + BeamVertexCount * (i + k);
+			video::S3DVertex* beamVertices = vertices + PerBeam * (i + k);
 			// A vertex array larger than the cache would wait for each line.
 			if (i + k + PrefetchDistance < count)
-				prefetch(beamVertices + BeamVertexCount * PrefetchDistance,
-				    BeamVertexCount * sizeof(video::S3DVertex));
-			built[i + k] = writeBatchBeam(view.Frame, beams[i + k], strips[k], beamVertices);
+				prefetch(
+				    beamVertices + PerBeam * PrefetchDistance, PerBeam * sizeof(video::S3DVertex));
+			built[i + k] = writeBatchBeam<Caps>(view.Frame, beams[i + k], strips[k], beamVertices);
 		}
 	}
 	for (; i < count; ++i)
-		built[i] = buildBeam(view, beams[i], vertices + BeamVertexCount * i);
+	{
+		if (Caps)
+			built[i] = buildBeam(view, beams[i], vertices + PerBeam * i);
+		else
+		{
+			video::S3DVertex whole[BeamVertexCount];
+			built[i] = buildBeam(view, beams[i], whole);
+			if (built[i])
+				copyStrip(whole, vertices + PerBeam * i);
+		}
+	}
+}
+
+} // end anonymous namespace
+
+void buildBeamList(const SBeamView& view, const SBeamEnds* beams, u32 count,
+    video::S3DVertex* vertices, bool* built)
+{
+	buildList<true>(view, beams, count, vertices, built);
+}
+
+void buildStripList(const SBeamView& view, const SBeamEnds* beams, u32 count,
+    video::S3DVertex* vertices, bool* built)
+{
+	buildList<false>(view, beams, count, vertices, built);
 }
 
 } // end namespace beam

@@ -204,12 +204,18 @@ struct SIndexPattern
 {
 	const u16* Indices;
 	u32 Count;
+	//! Vertices a beam: 12 with caps, 4 without.
+	u32 VertexCount;
+	//! The first vertex the indices name: 0 with caps, the strip's first
+	//! without, whose vertices come first then.
+	u32 FirstVertex;
 };
 
 SIndexPattern getIndexPattern(bool caps)
 {
-	return caps ? SIndexPattern{beam::BeamIndices, BeamIndexCount}
-	            : SIndexPattern{beam::BeamIndices + beam::StripFirstIndex, beam::StripIndexCount};
+	return caps ? SIndexPattern{beam::BeamIndices, BeamIndexCount, beam::BeamVertexCount, 0}
+	            : SIndexPattern{beam::BeamIndices + beam::StripFirstIndex, beam::StripIndexCount,
+	                  beam::StripVertexCount, beam::StripFirstVertex};
 }
 
 //! Writes the indices of beams from first to as many as indices has room for
@@ -221,7 +227,7 @@ void writeBeamIndices(std::vector<T>& indices, size_t first, const SIndexPattern
 	for (size_t i = first; i < beams; ++i)
 		for (size_t j = 0; j < pattern.Count; ++j)
 			indices[i * pattern.Count + j] =
-			    static_cast<T>(i * beam::BeamVertexCount + pattern.Indices[j]);
+			    static_cast<T>(i * pattern.VertexCount + pattern.Indices[j] - pattern.FirstVertex);
 }
 
 //! Writes the indices of beams in the order given, from the beam of
@@ -232,9 +238,9 @@ void writeBeamIndicesInOrder(
 {
 	for (u32 k = 0; k < beams; ++k, indices += pattern.Count)
 	{
-		const size_t base = static_cast<size_t>(order[k].Index - first) * beam::BeamVertexCount;
+		const size_t base = static_cast<size_t>(order[k].Index - first) * pattern.VertexCount;
 		for (u32 j = 0; j < pattern.Count; ++j)
-			indices[j] = static_cast<T>(base + pattern.Indices[j]);
+			indices[j] = static_cast<T>(base + pattern.Indices[j] - pattern.FirstVertex);
 	}
 }
 
@@ -250,6 +256,15 @@ u32 getSortKey(const beam::SBeamEnds& beam, bool built, const core::vector3df& e
 	u32 bits;
 	std::memcpy(&bits, &distance, sizeof(bits));
 	return ~bits;
+}
+
+//! Writes the strip's u: startU at its start's two vertices, endU at its end's.
+void writeStripU(video::S3DVertex* strip, f32 startU, f32 endU)
+{
+	strip[0].TCoords.X = startU;
+	strip[1].TCoords.X = startU;
+	strip[2].TCoords.X = endU;
+	strip[3].TCoords.X = endU;
 }
 
 //! Writes an entry's colour as eight hexadecimal digits, alpha first, as the
@@ -312,6 +327,11 @@ void CBeamSetSceneNode::setWorkerThreads(u32 count)
 		beam::logWarning("CBeamSetSceneNode: fewer worker threads started than asked for");
 	if (Workers->getThreadCount() == 0)
 		Workers.reset();
+}
+
+u32 CBeamSetSceneNode::getBeamVertexCount() const
+{
+	return Look.Caps ? beam::BeamVertexCount : beam::StripVertexCount;
 }
 
 u32 CBeamSetSceneNode::getWorkerThreads() const
@@ -381,6 +401,7 @@ void CBeamSetSceneNode::buildChunks(const SFrame& frame, u32 firstChunk, u32 end
 	// and, tiled, each beam's length in the world.
 	const bool stripTextureMoves = Look.TextureMode != EBTM_MIDDLE_COLUMN;
 	const bool anyHidden = HiddenCount > 0;
+	const u32 perBeam = getBeamVertexCount();
 
 	// Each beam's ends as a beam node with the set's transformation would
 	// compute them: the start transformed, the end as the start plus the
@@ -408,18 +429,20 @@ void CBeamSetSceneNode::buildChunks(const SFrame& frame, u32 firstChunk, u32 end
 				e.EndSize *= beam::getWorldPerPixel(*frame.Pixels, e.End);
 			}
 		}
-		video::S3DVertex* vertices =
-		    Vertices.data() + static_cast<size_t>(beam::BeamVertexCount) * first;
-		beam::buildBeamList(frame.View, ends, chunk, vertices, built);
+		video::S3DVertex* vertices = getBeamVertices(first);
+		if (Look.Caps)
+			beam::buildBeamList(frame.View, ends, chunk, vertices, built);
+		else
+			beam::buildStripList(frame.View, ends, chunk, vertices, built);
 		if (stripTextureMoves)
 			writeStripTextures(ends, chunk, vertices);
-		for (u32 k = 0; k < chunk; ++k, vertices += beam::BeamVertexCount)
+		for (u32 k = 0; k < chunk; ++k, vertices += perBeam)
 		{
 			// A hidden beam is drawn as one that cannot be: on the eye, with no area.
 			if (anyHidden && Hidden[first + k])
 				built[k] = false;
 			if (!built[k])
-				for (u32 j = 0; j < beam::BeamVertexCount; ++j)
+				for (u32 j = 0; j < perBeam; ++j)
 				{
 					vertices[j].Pos = frame.Eye;
 					vertices[j].Normal = normal;
@@ -441,7 +464,7 @@ void CBeamSetSceneNode::drawLong(
 	for (u32 first = 0; first < count; first += perCall)
 	{
 		const u32 beams = std::min(perCall, count - first);
-		driver.drawVertexPrimitiveList(Vertices.data(), count * beam::BeamVertexCount,
+		driver.drawVertexPrimitiveList(Vertices.data(), count * pattern.VertexCount,
 		    Indices.data() + static_cast<size_t>(first) * pattern.Count, beams * triangles,
 		    video::EVT_STANDARD, EPT_TRIANGLES, video::EIT_32BIT);
 	}
@@ -469,14 +492,14 @@ void CBeamSetSceneNode::drawShort(video::IVideoDriver& driver)
 			IndicesInOrder = false;
 		}
 		const video::S3DVertex* vertices =
-		    Vertices.data() + static_cast<size_t>(first) * beam::BeamVertexCount;
+		    Vertices.data() + static_cast<size_t>(first) * pattern.VertexCount;
 		driver.setMaterial(Material);
-		driver.drawVertexPrimitiveList(vertices, beams * beam::BeamVertexCount, ShortIndices.data(),
+		driver.drawVertexPrimitiveList(vertices, beams * pattern.VertexCount, ShortIndices.data(),
 		    beams * triangles, video::EVT_STANDARD, EPT_TRIANGLES, video::EIT_16BIT);
 		if (wireMaterial)
 		{
 			driver.setMaterial(*wireMaterial);
-			driver.drawVertexPrimitiveList(vertices, beams * beam::BeamVertexCount,
+			driver.drawVertexPrimitiveList(vertices, beams * pattern.VertexCount,
 			    ShortIndices.data(), beams * triangles, video::EVT_STANDARD, EPT_TRIANGLES,
 			    video::EIT_16BIT);
 		}
@@ -711,17 +734,10 @@ u32 CBeamSetSceneNode::addBeam(const SBeamPoint& start, const SBeamPoint& end)
 	Beams.push_back({start, end});
 	Hidden.push_back(0);
 	takeHandle(index);
-	Vertices.resize(Beams.size() * beam::BeamVertexCount);
+	Vertices.resize(Beams.size() * getBeamVertexCount());
 	Order.resize(Beams.size());
 	OrderScratch.resize(Beams.size());
-	video::S3DVertex* vertices =
-	    Vertices.data() + static_cast<size_t>(index) * beam::BeamVertexCount;
-	for (u32 k = 0; k < beam::BeamVertexCount; ++k)
-	{
-		vertices[k].Pos = start.Position;
-		vertices[k].TCoords.set(beam::BeamTexCoords[k][0], beam::BeamTexCoords[k][1]);
-	}
-	writeBeamColor(index);
+	writeNewVertices(index);
 	growBoundingBox(index);
 	return index;
 }
@@ -764,14 +780,12 @@ void CBeamSetSceneNode::removeBeam(u32 index)
 		Hidden[index] = Hidden[last];
 		BeamSlots[index] = BeamSlots[last];
 		Slots[BeamSlots[index]].Beam = index;
-		std::copy_n(Vertices.data() + static_cast<size_t>(last) * beam::BeamVertexCount,
-		    beam::BeamVertexCount,
-		    Vertices.data() + static_cast<size_t>(index) * beam::BeamVertexCount);
+		std::copy_n(getBeamVertices(last), getBeamVertexCount(), getBeamVertices(index));
 	}
 	Beams.pop_back();
 	Hidden.pop_back();
 	BeamSlots.pop_back();
-	Vertices.resize(Beams.size() * beam::BeamVertexCount);
+	Vertices.resize(Beams.size() * getBeamVertexCount());
 	Order.resize(Beams.size());
 	OrderScratch.resize(Beams.size());
 }
@@ -917,8 +931,15 @@ void CBeamSetSceneNode::onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::S
 			writeMiddleColumn();
 		break;
 	case EBLS_CAPS:
-		if (Look.Caps != previous.Caps)
-			IndicesInOrder = false; // rewritten for the new pattern before the next draw
+		if (Look.Caps == previous.Caps)
+			break;
+		// Four vertices a beam or twelve, within the memory taken for twelve;
+		// each beam as one just added until the next frame. The indices are
+		// rewritten for the new pattern before the next draw.
+		Vertices.resize(Beams.size() * getBeamVertexCount());
+		for (u32 i = 0; i < getBeamCount(); ++i)
+			writeNewVertices(i);
+		IndicesInOrder = false;
 		break;
 	case EBLS_SIZE_IN_PIXELS:
 		if (Look.SizeInPixels == previous.SizeInPixels)
@@ -977,27 +998,54 @@ bool CBeamSetSceneNode::makeRoom(size_t capacity)
 	return true;
 }
 
+video::S3DVertex* CBeamSetSceneNode::getBeamVertices(u32 index)
+{
+	return Vertices.data() + static_cast<size_t>(index) * getBeamVertexCount();
+}
+
+void CBeamSetSceneNode::writeNewVertices(u32 index)
+{
+	video::S3DVertex* vertices = getBeamVertices(index);
+	const u32 first = Look.Caps ? 0 : beam::StripFirstVertex;
+	for (u32 k = 0; k < getBeamVertexCount(); ++k)
+	{
+		vertices[k].Pos = Beams[index].Start.Position;
+		vertices[k].TCoords.set(
+		    beam::BeamTexCoords[first + k][0], beam::BeamTexCoords[first + k][1]);
+	}
+	writeBeamColor(index);
+}
+
 void CBeamSetSceneNode::writeBeamColor(u32 index)
 {
-	beam::writeBeamColors(Beams[index].Start.Color, Beams[index].End.Color,
-	    Vertices.data() + static_cast<size_t>(index) * beam::BeamVertexCount);
+	const SBeam& b = Beams[index];
+	video::S3DVertex* vertices = getBeamVertices(index);
+	if (Look.Caps)
+		beam::writeBeamColors(b.Start.Color, b.End.Color, vertices);
+	else
+	{
+		vertices[0].Color = vertices[1].Color = b.Start.Color;
+		vertices[2].Color = vertices[3].Color = b.End.Color;
+	}
 }
 
 void CBeamSetSceneNode::writeStripTextures(
     const beam::SBeamEnds* ends, u32 count, video::S3DVertex* vertices) const
 {
 	const f32 startU = beam::getTextureU(Look, 0.f, 0.f);
+	const u32 perBeam = getBeamVertexCount();
+	const u32 strip = Look.Caps ? beam::StripFirstVertex : 0;
 	for (u32 k = 0; k < count; ++k)
-		beam::writeStripTexture(startU,
-		    beam::getTextureU(Look, 1.f, (ends[k].End - ends[k].Start).getLength()),
-		    vertices + beam::BeamVertexCount * k);
+		writeStripU(vertices + perBeam * k + strip, startU,
+		    beam::getTextureU(Look, 1.f, (ends[k].End - ends[k].Start).getLength()));
 }
 
 void CBeamSetSceneNode::writeMiddleColumn()
 {
 	const f32 u = beam::BeamTexCoords[beam::StripFirstVertex][0];
-	for (size_t i = 0; i < Vertices.size(); i += beam::BeamVertexCount)
-		beam::writeStripTexture(u, u, Vertices.data() + i);
+	const u32 strip = Look.Caps ? beam::StripFirstVertex : 0;
+	for (size_t i = 0; i < Vertices.size(); i += getBeamVertexCount())
+		writeStripU(Vertices.data() + i + strip, u, u);
 }
 
 void CBeamSetSceneNode::writeIndexOrder()

@@ -271,9 +271,19 @@ TEST_P(LookSetAgainstNodes, EachBeamAsABeamNodeWithTheSameLook)
 	Scene.Driver->clear();
 	set->render();
 	u32 setTriangles = 0;
+	u32 setVertices = 0;
 	for (const video::SRecordedCall& call : Scene.Driver->getCalls())
-		setTriangles += call.Kind == video::SRecordedCall::PRIMITIVES ? call.PrimitiveCount : 0;
+		if (call.Kind == video::SRecordedCall::PRIMITIVES)
+		{
+			setTriangles += call.PrimitiveCount;
+			setVertices = call.VertexCount;
+		}
 	EXPECT_EQ(setTriangles, nodes.size() * (c.Caps ? 6u : 2u));
+	// Without caps a beam is its strip alone: the node's vertices 4-7 as 0-3.
+	const u32 perBeam = set->getBeamVertexCount();
+	const u32 firstOfNode = c.Caps ? 0 : scene::beam::StripFirstVertex;
+	EXPECT_EQ(perBeam, c.Caps ? 12u : 4u);
+	EXPECT_EQ(setVertices, nodes.size() * perBeam) << "the driver gets what is drawn";
 
 	const video::S3DVertex* vertices = set->getVertices();
 	for (u32 i = 0; i < nodes.size(); ++i)
@@ -282,10 +292,10 @@ TEST_P(LookSetAgainstNodes, EachBeamAsABeamNodeWithTheSameLook)
 		nodes[i]->updateAbsolutePosition();
 		if (!Scene.renderBeam(nodes[i]))
 			continue; // not drawn by the node: the set collapses it (see beam_set_test.cpp)
-		const video::S3DVertex* single = nodes[i]->getVertices();
-		for (u32 k = 0; k < 12; ++k)
+		const video::S3DVertex* single = nodes[i]->getVertices() + firstOfNode;
+		for (u32 k = 0; k < perBeam; ++k)
 		{
-			const video::S3DVertex& v = vertices[12 * i + k];
+			const video::S3DVertex& v = vertices[perBeam * i + k];
 			EXPECT_EQ(v.Pos, single[k].Pos) << "vertex " << k;
 			EXPECT_EQ(v.Normal, single[k].Normal) << "vertex " << k;
 			EXPECT_EQ(v.TCoords, single[k].TCoords) << "vertex " << k;
@@ -317,10 +327,20 @@ TEST(LookSetCaps, TurningCapsOffAndOnRewritesTheIndicesSortedOrNot)
 			scene.Driver->clear();
 			set->render();
 			u32 triangles = 0;
+			u32 vertices = 0;
 			for (const video::SRecordedCall& call : scene.Driver->getCalls())
-				triangles +=
-				    call.Kind == video::SRecordedCall::PRIMITIVES ? call.PrimitiveCount : 0;
+				if (call.Kind == video::SRecordedCall::PRIMITIVES)
+				{
+					triangles += call.PrimitiveCount;
+					vertices = call.VertexCount;
+				}
 			EXPECT_EQ(triangles, caps ? 30u : 10u);
+			EXPECT_EQ(vertices, caps ? 60u : 20u);
+			// Each beam laid out again and drawn: its strip across the beam, on the x axis.
+			const video::S3DVertex* strip =
+			    set->getVertices() + (caps ? scene::beam::StripFirstVertex : 0);
+			EXPECT_NE(strip[0].Pos.Y, strip[1].Pos.Y);
+			EXPECT_EQ(strip[2].Pos.X, 1.f);
 		}
 }
 

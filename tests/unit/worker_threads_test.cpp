@@ -55,7 +55,8 @@ protected:
 	{
 		drawFrame();
 		const video::S3DVertex* v = Set->getVertices();
-		return std::vector<video::S3DVertex>(v, v + Set->getBeamCount() * 12);
+		return std::vector<video::S3DVertex>(
+		    v, v + Set->getBeamCount() * Set->getBeamVertexCount());
 	}
 
 	//! 5,000 beams: twenty chunks, so that every thread has several.
@@ -71,6 +72,7 @@ struct SLookCase
 	scene::E_BEAM_TEXTURE_MODE Mode;
 	bool Pixels;
 	bool Sorted;
+	bool Caps = true;
 };
 
 TEST_F(WorkerThreads, BuildTheVerticesOfOneThreadByteForByteInEveryLook)
@@ -78,7 +80,8 @@ TEST_F(WorkerThreads, BuildTheVerticesOfOneThreadByteForByteInEveryLook)
 	const SLookCase cases[] = {{"default", scene::EBTM_MIDDLE_COLUMN, false, false},
 	    {"tiled", scene::EBTM_TILE, false, false},
 	    {"stretched, pixels", scene::EBTM_STRETCH, true, false},
-	    {"sorted", scene::EBTM_MIDDLE_COLUMN, false, true}};
+	    {"sorted", scene::EBTM_MIDDLE_COLUMN, false, true},
+	    {"capless, tiled", scene::EBTM_TILE, false, false, false}};
 	Set->setBeamVisible(3, false);
 	for (const SLookCase& c : cases)
 	{
@@ -87,6 +90,7 @@ TEST_F(WorkerThreads, BuildTheVerticesOfOneThreadByteForByteInEveryLook)
 		Set->setTextureOffset(0.25f);
 		Set->setSizeInPixels(c.Pixels);
 		Set->setSortedBackToFront(c.Sorted);
+		Set->setCaps(c.Caps);
 		Set->setWorkerThreads(1);
 		const std::vector<video::S3DVertex> one = drawnVertices();
 		ASSERT_NE(one[0].Pos, Set->getBeamStart(0)) << "the set was drawn";
