@@ -2,7 +2,9 @@
 # Sourced by every script that runs a program of this project in a window:
 # scripts/run-demo.sh, the end-to-end tests (tests/e2e/demo-e2e.sh), the
 # reliability runs (scripts/reliability-*.sh) and the measurements
-# (scripts/measure-*.sh). One way to do it: start a private X server, start
+# (scripts/measure-*.sh); run as "bash scripts/private-window.sh run
+# COMMAND..." by the pixel tests (tests/render), which need the X server
+# alone. One way to do it: start a private X server, start
 # the program, find its window, focus it, watch and photograph it, close it
 # as a window manager does, wait for the program's end, stop everything.
 #
@@ -45,6 +47,8 @@
 #   pw_end PID [S]          continues PID (it may be stopped), asks it to end
 #                           and kills it when it has not ended within S s
 #                           (default 3)
+#   pw_run COMMAND...       COMMAND on a private Xvfb of its own, which ends
+#                           with it; returns COMMAND's status
 
 PW_BIN=
 PW_TMP=
@@ -326,3 +330,25 @@ pw_wait_exit()
 	PW_RC=$rc
 	PW_EXIT_SECONDS=$(awk -v s="$start" -v n="$EPOCHREALTIME" 'BEGIN { printf "%.2f", n - s }')
 }
+
+pw_run()
+{
+	PW_TMP=$(mktemp -d "${TMPDIR:-/tmp}/beam-xvfb.XXXXXX") || return 1
+	trap pw_cleanup EXIT
+	trap 'exit 130' INT TERM
+	pw_start_xvfb || return 1
+	local rc=0
+	"$@" || rc=$?
+	return "$rc"
+}
+
+# Run rather than sourced: "private-window.sh run COMMAND [ARGUMENT...]".
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+	if [ "${1:-}" != run ] || [ $# -lt 2 ]; then
+		echo "usage: $0 run COMMAND [ARGUMENT...]" >&2
+		exit 2
+	fi
+	shift
+	pw_run "$@"
+	exit $?
+fi

@@ -115,12 +115,17 @@ sleep 0.1
 pw_stop_spy
 sed -n 's/^WM_NAME([A-Z_0-9]*) = "\(.*\)"$/\1/p' "$run/caption-writes.txt" | uniq >"$run/captions.txt"
 
-# The screenshot where the beam covers the most of the window.
+# Among the screenshots that show both the clear colour and the beam, the
+# one where the beam covers the most of the window: a frame without the
+# clear colour (the black one before the first frame is drawn) shows no beam.
 best=""
 best_share=0
 for f in "$run"/shot-*.png; do
 	[ -e "$f" ] || continue
 	read -r clear other _ < <(pw_colours "$f")
+	if [ "${clear:-0}" -eq 0 ] || [ "${other:-0}" -eq 0 ]; then
+		continue
+	fi
 	share=$(awk -v c="${clear:-0}" -v o="${other:-0}" 'BEGIN { printf "%.2f", c + o ? 100 * o / (c + o) : 0 }')
 	if awk -v a="$share" -v b="$best_share" 'BEGIN { exit !(a > b) }'; then
 		best=$f

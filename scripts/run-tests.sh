@@ -28,36 +28,9 @@ cd "$here"
 lock="$here/.run-tests.lock"
 wait_for=${BEAM_LOCK_WAIT:-3600}
 
-# The process that took the lock, as the kernel records it (/proc/locks):
-# "N: FLOCK ADVISORY WRITE PID MAJOR:MINOR:INODE ...".
-lock_holder()
-{
-	local inode
-	inode=$(stat -c %i "$lock" 2>/dev/null) || return 0
-	awk -v inode="$inode" '$2 == "FLOCK" { split($6, f, ":"); if (f[3] == inode) { print $5; exit } }' /proc/locks
-}
-
-# A lock whose holder has ended is still held while a program that the holder
-# left running keeps the file open (the runs before this one passed it on).
-# Such a lock is taken over at once: the file is replaced by a new one, which
-# the leftovers do not hold. One run at a time does it (.run-tests.lock.takeover).
-take_over_stale_lock()
-{
-	local holder
-	exec 8<>"$lock.takeover"
-	flock 8
-	holder=$(lock_holder)
-	if [ -n "$holder" ] && ! kill -0 "$holder" 2>/dev/null && ! flock -n 9; then
-		echo "The run that held $lock (pid $holder) has ended, but programs it left running still hold it: taking it over." >&2
-		rm -f "$lock"
-		exec 9<>"$lock"
-		flock -n 9 || true
-	fi
-	exec 8>&-
-}
-
+# flock(1): the lock dies with the descriptor, which no program of the run
+# inherits (below), so it is free the moment the run ends, however it ends.
 exec 9<>"$lock"
-flock -n 9 || take_over_stale_lock
 if ! flock -n 9; then
 	holder=$(cat "$lock" 2>/dev/null || true)
 	echo "Another scripts/run-tests.sh (${holder:-process unknown}) is running in this checkout; it holds $lock." >&2

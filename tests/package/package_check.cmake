@@ -142,7 +142,7 @@ function(expect_installed)
                BeamNodeTargets-${config}.cmake FindIrrlicht.cmake)
     list(APPEND expected "${LIBDIR}/cmake/BeamNode/${file}")
   endforeach()
-  list(APPEND expected "${LIBDIR}/pkgconfig/beamnode.pc")
+  list(APPEND expected "${LIBDIR}/pkgconfig/beamnode.pc" "${DATADIR}/beamnode/beam.png")
   list(SORT expected)
 
   file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${prefix}" "${prefix}/*")

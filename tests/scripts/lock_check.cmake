@@ -52,14 +52,3 @@ if(status EQUAL 0 OR NOT out MATCHES "Waiting up to 2 s" OR NOT out MATCHES "giv
    OR out MATCHES "== " OR waited LESS 2)
   message(FATAL_ERROR "The second run did not wait 2 s and give up (${status}, ${waited} s):\n${out}")
 endif()
-
-# A stale lock: the run that took it has ended, a program it left running still
-# holds the file open. The next run takes the lock over at once.
-execute_process(COMMAND bash -c "exec 9<>'${lock}'; flock 9; sleep 30 >/dev/null 2>&1 & echo $!"
-  OUTPUT_VARIABLE leftover OUTPUT_STRIP_TRAILING_WHITESPACE)
-second_run(0 FALSE status out)
-execute_process(COMMAND kill ${leftover})
-if(NOT out MATCHES "has ended, but programs it left running still hold it: taking it over"
-   OR NOT out MATCHES "== style: clang-format")
-  message(FATAL_ERROR "The run did not take over a stale lock (${status}):\n${out}")
-endif()
