@@ -23,8 +23,10 @@ class CChainGeometry;
 struct SBoltBranch;
 } // end namespace beam
 
-//! Scene node type id of the lightning bolt: the characters B, L, T, N, first in the lowest byte.
-constexpr ESCENE_NODE_TYPE ESNT_BEAM_LIGHTNING = static_cast<ESCENE_NODE_TYPE>(0x4E544C42);
+//! Scene node type id of the lightning bolt: the characters B, L, T, N
+//! packed as the engine packs its own ids (0x4E544C42).
+constexpr ESCENE_NODE_TYPE ESNT_BEAM_LIGHTNING =
+    static_cast<ESCENE_NODE_TYPE>(MAKE_IRR_ID('B', 'L', 'T', 'N'));
 
 //! A lightning bolt from a start to an end, drawn as a beam chain draws its
 //! points (CBeamChainSceneNode), its branches with it in one draw call.
