@@ -242,7 +242,8 @@ class BeamRender : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		ASSERT_NE(Window, nullptr) << "no OpenGL window: run under an X server (scripts/private-window.sh run)";
+		ASSERT_NE(Window, nullptr)
+		    << "no OpenGL window: run under an X server (scripts/private-window.sh run)";
 	}
 
 	static SImage draw(const SBeamScene& scene)
