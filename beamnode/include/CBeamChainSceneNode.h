@@ -46,7 +46,9 @@ space, turned by its absolute rotation), without caps.
 Vertices (getVertices()): the start cap 0-3, then two per point, point i's at
 4 + 2i (its -R edge) and 5 + 2i (its +R edge), then the end cap. A chain of two
 points draws exactly the twelve vertices, texture coordinates and colours of
-a beam node with the same ends and thickness. The strip samples the
+a beam node with the same ends and thickness. Without caps (setCaps(false))
+the chain has no cap vertices: point i's are 2i and 2i + 1, the same as 4 + 2i
+and 5 + 2i with caps. The strip samples the
 texture's middle column unless setTextureMode() says otherwise; the caps show
 the whole texture.
 
@@ -131,7 +133,8 @@ public:
 	//! The vertices of the last drawn frame in world coordinates, or null
 	//! before the first.
 	const video::S3DVertex* getVertices() const;
-	//! Number of vertices of the last drawn frame: 2 * points + 8.
+	//! Number of vertices of the last drawn frame: 2 * points + 8, or
+	//! 2 * points without caps.
 	u32 getVertexCount() const;
 
 private:

@@ -177,7 +177,12 @@ public:
 
 	//! The vertices of the last drawn frame in world coordinates, or null
 	//! before the first (of the oldest piece, when emitting went off and on).
+	/** Laid out as a chain's through the trail's points, the head first:
+	the start cap 0-3, two per point (point i's at 4 + 2i and 5 + 2i), the
+	end cap; without caps, point i's at 2i and 2i + 1 and no cap vertices. */
 	const video::S3DVertex* getVertices() const;
+	//! Number of vertices of the last drawn frame: 2 * points + 8 for each
+	//! piece, or 2 * points without caps.
 	u32 getVertexCount() const;
 
 private:

@@ -40,10 +40,12 @@ struct SChainFacing
 //! The vertices and indices of a ribbon through up to a reserved number of
 //! points, rebuilt from the points each frame without allocating; or of
 //! several such ribbons drawn together (a bolt and its branches).
-/** Vertices: the start cap 0-3, then two per point, point i's at 4 + 2i (its
--R edge) and 5 + 2i (its +R edge), then the end cap. A chain of two points has
-exactly the twelve vertices of a beam with the same ends and thickness.
-Several chains lie one after another, each laid out as one chain. */
+/** Vertices, when the look has caps: the start cap 0-3, then two per point,
+point i's at 4 + 2i (its -R edge) and 5 + 2i (its +R edge), then the end cap;
+a chain of two points has exactly the twelve vertices of a beam with the same
+ends and thickness. Without caps, the edge vertices alone: point i's at 2i
+and 2i + 1, the same as 4 + 2i and 5 + 2i with caps. Several chains lie one
+after another, each laid out as one chain. */
 class CChainGeometry
 {
 public:
@@ -66,8 +68,8 @@ public:
 	Returns false, writing nothing, when count is below 2 or above the
 	capacity, or a point's position or thickness is not finite or so large
 	(beyond 1e38 on an axis, a thickness beyond 1e38) that a corner could
-	overflow. The ribbon is turned as facing says; its caps are written for
-	every facing but drawn for EBF_CAMERA alone. */
+	overflow. The ribbon is turned as facing says; its caps are written when
+	the look has them, and drawn for EBF_CAMERA alone. */
 	bool build(const SBeamView& view, const SBeamPoint* points, u32 count, const SBeamLook& look,
 	    const SPixelScale* pixels, const SChainFacing& facing = SChainFacing());
 	//! Builds chains one after another, drawn by one call: chain c of
@@ -87,13 +89,14 @@ public:
 
 	//! The vertices of the last build(), or null before the first.
 	const video::S3DVertex* getVertices() const;
-	//! Number of vertices of the last build: 2 * points + 8 for each chain,
-	//! or 0 before the first.
+	//! Number of vertices of the last build: 2 * points + 8 for each chain
+	//! with caps, 2 * points without, or 0 before the first.
 	u32 getVertexCount() const { return VertexCount; }
 
 private:
 	// The steps of build(), in their order; from the edge vertices on, for
-	// one chain whose vertices start at v, its half thicknesses at halfSizes.
+	// one chain whose vertices start at v and its edge vertices at edges,
+	// its half thicknesses at halfSizes.
 	//! Each point's half thickness in world units; false when a point or a
 	//! thickness is too large to draw.
 	bool writeHalfSizes(const SBeamPoint* points, u32 count, const SPixelScale* pixels);
@@ -107,16 +110,18 @@ private:
 	//! the chain and the point's axis.
 	//! The two edge vertices of each point.
 	void writeEdgeVertices(const SBeamView& view, const SBeamPoint* points, const f32* halfSizes,
-	    u32 count, const SChainFacing& facing, video::S3DVertex* v) const;
-	//! The caps at the first and the last point, facing the camera.
+	    u32 count, const SChainFacing& facing, video::S3DVertex* edges) const;
+	void writeNormals(const SBeamView& view, const SBeamPoint* points, u32 count,
+	    const SChainFacing& facing, video::S3DVertex* edges) const;
+	//! Each point's pair in its point's colour.
+	void writeEdgeColors(const SBeamPoint* points, u32 count, video::S3DVertex* edges) const;
+	//! The edges' texture coordinates along the chain.
+	void writeEdgeTextureCoords(
+	    const SBeamPoint* points, u32 count, const SBeamLook& look, video::S3DVertex* edges) const;
+	//! The caps at the first and the last point, facing the camera, in their
+	//! points' colours, each with the whole texture.
 	void writeCaps(const SCameraFrame& frame, const SBeamPoint* points, const f32* halfSizes,
 	    u32 count, video::S3DVertex* v) const;
-	void writeNormals(const SBeamView& view, const SBeamPoint* points, u32 count,
-	    const SChainFacing& facing, video::S3DVertex* v) const;
-	//! Each cap in its point's colour, each point's pair in its own.
-	void writeColors(const SBeamPoint* points, u32 count, video::S3DVertex* v) const;
-	void writeTextureCoords(
-	    const SBeamPoint* points, u32 count, const SBeamLook& look, video::S3DVertex* v) const;
 	//! One chain's indices: its segments for every point reserved.
 	void writeChainIndices();
 	//! The end cap's indices, after the last point's pair.
@@ -133,6 +138,8 @@ private:
 	//! the one chain whose end cap they hold.
 	u32 IndexedChains = 0;
 	u32 IndexedPoints = 0;
+	//! A chain's first edge vertex: 4, after its start cap, or 0 without caps.
+	u32 EdgeVertex = 4;
 	//! The points of each chain the indices of several were written for.
 	std::vector<u32> IndexedCounts;
 	//! The facing of the last build().

@@ -162,7 +162,7 @@ void CChainGeometry::writeChainIndices()
 	// joined to the next one's as the beam joins its strip's ends.
 	writeCapIndices(0, Indices.data());
 	for (u32 k = 0; k + 1 < Capacity; ++k)
-		writeSegmentIndices(static_cast<u16>(4 + 2 * k),
+		writeSegmentIndices(static_cast<u16>(EdgeVertex + 2 * k),
 		    Indices.data() + 2 * CapIndexCount + SegmentIndexCount * static_cast<size_t>(k));
 	IndexedChains = 1;
 	IndexedPoints = 0;
@@ -170,7 +170,7 @@ void CChainGeometry::writeChainIndices()
 
 void CChainGeometry::writeEndCapIndices(u32 count)
 {
-	writeCapIndices(static_cast<u16>(4 + 2 * count), Indices.data() + CapIndexCount);
+	writeCapIndices(static_cast<u16>(EdgeVertex + 2 * count), Indices.data() + CapIndexCount);
 	IndexedPoints = count;
 }
 
@@ -185,12 +185,15 @@ void CChainGeometry::writeChainsIndices(const u32* counts, u32 chains)
 	for (u32 c = 0; c < chains; ++c)
 	{
 		const u32 count = counts[c];
-		writeCapIndices(static_cast<u16>(base), caps);
-		writeCapIndices(static_cast<u16>(base + 4 + 2 * count), caps + CapIndexCount);
+		if (EdgeVertex != 0)
+		{
+			writeCapIndices(static_cast<u16>(base), caps);
+			writeCapIndices(static_cast<u16>(base + EdgeVertex + 2 * count), caps + CapIndexCount);
+		}
 		caps += 2 * CapIndexCount;
 		for (u32 k = 0; k + 1 < count; ++k, segments += SegmentIndexCount)
-			writeSegmentIndices(static_cast<u16>(base + 4 + 2 * k), segments);
-		base += 2 * count + 8;
+			writeSegmentIndices(static_cast<u16>(base + EdgeVertex + 2 * k), segments);
+		base += 2 * count + 2 * EdgeVertex;
 		IndexedCounts.push_back(count); // within the room reserved
 	}
 	IndexedChains = chains;
@@ -216,6 +219,15 @@ bool CChainGeometry::buildChains(const SBeamView& view, const SBeamPoint* points
 	}
 	if (!writeHalfSizes(points, total, pixels))
 		return false;
+	// With caps each chain's start cap comes first and its end cap last;
+	// without, its edge vertices alone. The indices follow the layout.
+	const u32 edgeVertex = look.Caps ? 4 : 0;
+	if (edgeVertex != EdgeVertex)
+	{
+		EdgeVertex = edgeVertex;
+		IndexedChains = 0;
+		IndexedPoints = 0;
+	}
 	video::S3DVertex* v = Vertices.data();
 	SChainFacing chainFacing = facing;
 	for (u32 c = 0, first = 0; c < chains; first += counts[c], ++c)
@@ -229,12 +241,14 @@ bool CChainGeometry::buildChains(const SBeamView& view, const SBeamPoint* points
 			writeScreenStrips(view, chain, count);
 		else if (facing.Facing == EBF_FIXED_NORMAL)
 			writePlaneStrips(chain, count, facing.Axis);
-		writeEdgeVertices(view, chain, halfSizes, count, chainFacing, v);
-		writeCaps(view.Frame, chain, halfSizes, count, v);
-		writeNormals(view, chain, count, chainFacing, v);
-		writeColors(chain, count, v);
-		writeTextureCoords(chain, count, look, v);
-		v += 2 * count + 8;
+		video::S3DVertex* edges = v + EdgeVertex;
+		writeEdgeVertices(view, chain, halfSizes, count, chainFacing, edges);
+		writeNormals(view, chain, count, chainFacing, edges);
+		writeEdgeColors(chain, count, edges);
+		writeEdgeTextureCoords(chain, count, look, edges);
+		if (look.Caps)
+			writeCaps(view.Frame, chain, halfSizes, count, v);
+		v += 2 * count + 2 * EdgeVertex;
 	}
 	VertexCount = static_cast<u32>(v - Vertices.data());
 	DrawChains = chains;
@@ -243,7 +257,7 @@ bool CChainGeometry::buildChains(const SBeamView& view, const SBeamPoint* points
 	{
 		if (IndexedChains != 1)
 			writeChainIndices();
-		if (IndexedPoints != total)
+		if (EdgeVertex != 0 && IndexedPoints != total)
 			writeEndCapIndices(total);
 	}
 	else if (IndexedChains != chains || !std::equal(counts, counts + chains, IndexedCounts.begin()))
@@ -266,7 +280,7 @@ bool CChainGeometry::writeHalfSizes(const SBeamPoint* points, u32 count, const S
 }
 
 void CChainGeometry::writeEdgeVertices(const SBeamView& view, const SBeamPoint* points,
-    const f32* halfSizes, u32 count, const SChainFacing& facing, video::S3DVertex* v) const
+    const f32* halfSizes, u32 count, const SChainFacing& facing, video::S3DVertex* edges) const
 {
 	// Across the chain at each point: along the followed axis, or along the
 	// strip of the one segment at an end and on the mitre of the two at an
@@ -287,8 +301,8 @@ void CChainGeometry::writeEdgeVertices(const SBeamView& view, const SBeamPoint* 
 			offset = getMitreOffset(view, Strips[i - 1], Strips[i], reach);
 		else
 			offset = getMitreOffset(Strips[i - 1], Strips[i], reach);
-		v[4 + 2 * i].Pos = p - offset;
-		v[5 + 2 * i].Pos = p + offset;
+		edges[2 * i].Pos = p - offset;
+		edges[2 * i + 1].Pos = p + offset;
 	}
 }
 
@@ -296,20 +310,23 @@ void CChainGeometry::writeCaps(const SCameraFrame& frame, const SBeamPoint* poin
     const f32* halfSizes, u32 count, video::S3DVertex* v) const
 {
 	const u32 last = count - 1;
-	writeCapVertices(frame, points[0].Position, halfSizes[0], v);
-	writeCapVertices(frame, points[last].Position, halfSizes[last], v + 4 + 2 * count);
-}
-
-void CChainGeometry::writeColors(const SBeamPoint* points, u32 count, video::S3DVertex* v) const
-{
 	video::S3DVertex* endCap = v + 4 + 2 * count;
+	writeCapVertices(frame, points[0].Position, halfSizes[0], v);
+	writeCapVertices(frame, points[last].Position, halfSizes[last], endCap);
 	for (u32 j = 0; j < 4; ++j)
 	{
 		v[j].Color = points[0].Color;
-		endCap[j].Color = points[count - 1].Color;
+		endCap[j].Color = points[last].Color;
+		v[j].TCoords.set(CapTexCoords[j][0], CapTexCoords[j][1]);
+		endCap[j].TCoords.set(CapTexCoords[j][0], CapTexCoords[j][1]);
 	}
+}
+
+void CChainGeometry::writeEdgeColors(
+    const SBeamPoint* points, u32 count, video::S3DVertex* edges) const
+{
 	for (u32 i = 0; i < count; ++i)
-		v[4 + 2 * i].Color = v[5 + 2 * i].Color = points[i].Color;
+		edges[2 * i].Color = edges[2 * i + 1].Color = points[i].Color;
 }
 
 void CChainGeometry::writeScreenStrips(const SBeamView& view, const SBeamPoint* points, u32 count)
@@ -389,7 +406,7 @@ void CChainGeometry::fillUndirectedStrips(u32 segments, const core::vector3df& f
 }
 
 void CChainGeometry::writeNormals(const SBeamView& view, const SBeamPoint* points, u32 count,
-    const SChainFacing& facing, video::S3DVertex* v) const
+    const SChainFacing& facing, video::S3DVertex* edges) const
 {
 	const core::vector3df reversedView = -view.Frame.View;
 	for (u32 i = 0; i < count; ++i)
@@ -412,19 +429,13 @@ void CChainGeometry::writeNormals(const SBeamView& view, const SBeamPoint* point
 			if (lengthSq > MinAcrossSquare)
 				normal = n / std::sqrt(lengthSq);
 		}
-		v[4 + 2 * i].Normal = v[5 + 2 * i].Normal = normal;
+		edges[2 * i].Normal = edges[2 * i + 1].Normal = normal;
 	}
 }
 
-void CChainGeometry::writeTextureCoords(
-    const SBeamPoint* points, u32 count, const SBeamLook& look, video::S3DVertex* v) const
+void CChainGeometry::writeEdgeTextureCoords(
+    const SBeamPoint* points, u32 count, const SBeamLook& look, video::S3DVertex* edges) const
 {
-	video::S3DVertex* endCap = v + 4 + 2 * count;
-	for (u32 j = 0; j < 4; ++j)
-	{
-		v[j].TCoords.set(CapTexCoords[j][0], CapTexCoords[j][1]);
-		endCap[j].TCoords.set(CapTexCoords[j][0], CapTexCoords[j][1]);
-	}
 	// u by the length along the chain in world units: over the whole length
 	// in EBTM_STRETCH, over the texture length in EBTM_TILE.
 	f32 total = 0.f;
@@ -441,8 +452,8 @@ void CChainGeometry::writeTextureCoords(
 		f32 u = getTextureU(look, fraction, along);
 		if (!std::isfinite(u))
 			u = look.TextureOffset;
-		v[4 + 2 * i].TCoords.set(u, StripMinusV);
-		v[5 + 2 * i].TCoords.set(u, StripPlusV);
+		edges[2 * i].TCoords.set(u, StripMinusV);
+		edges[2 * i + 1].TCoords.set(u, StripPlusV);
 	}
 }
 
@@ -451,9 +462,9 @@ void CChainGeometry::draw(
 {
 	if (DrawChains == 0)
 		return;
-	const u32 points = (VertexCount - 8 * DrawChains) / 2;
+	const u32 points = (VertexCount - 2 * EdgeVertex * DrawChains) / 2;
 	const u32 strip = 2 * (points - DrawChains);
-	const bool drawCaps = caps && Facing == EBF_CAMERA;
+	const bool drawCaps = caps && EdgeVertex != 0 && Facing == EBF_CAMERA;
 	const u32 first = drawCaps ? 0 : 2 * CapIndexCount * DrawChains;
 	if (Facing != EBF_CAMERA && material.BackfaceCulling)
 	{

@@ -7,6 +7,7 @@
 #include "CBeamChainSceneNode.h"
 #include "CBeamSceneNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -102,8 +103,8 @@ class ChainOfTwo : public ChainTest, public ::testing::WithParamInterface<TwoPoi
 {
 };
 
-// A chain of two points is a beam: the same twelve vertices, texture
-// coordinates and colours, bit for bit, in every view.
+// A chain of two points is a beam: the same twelve vertices (four without
+// caps), texture coordinates and colours, bit for bit, in every view.
 TEST_P(ChainOfTwo, DrawsTheBeamNodesTwelveVertices)
 {
 	const TwoPointCase& c = GetParam();
@@ -127,12 +128,15 @@ TEST_P(ChainOfTwo, DrawsTheBeamNodesTwelveVertices)
 	Chain->setCaps(c.Caps);
 	Chain->setSizeInPixels(c.SizeInPixels);
 	ASSERT_TRUE(renderChain());
-	ASSERT_EQ(Chain->getVertexCount(), 12u);
-	for (u32 i = 0; i < 12; ++i)
+	// Without caps, the beam's strip alone: its vertices 4-7 as 0-3.
+	const u32 vertices = c.Caps ? 12u : 4u;
+	const u32 first = c.Caps ? 0u : 4u;
+	ASSERT_EQ(Chain->getVertexCount(), vertices);
+	for (u32 i = 0; i < vertices; ++i)
 	{
 		SCOPED_TRACE("vertex " + std::to_string(i));
 		const video::S3DVertex& a = Chain->getVertices()[i];
-		const video::S3DVertex& b = beam->getVertices()[i];
+		const video::S3DVertex& b = beam->getVertices()[first + i];
 		EXPECT_EQ(a.Pos, b.Pos);
 		EXPECT_EQ(a.Normal, b.Normal);
 		EXPECT_EQ(a.TCoords, b.TCoords);
@@ -140,7 +144,7 @@ TEST_P(ChainOfTwo, DrawsTheBeamNodesTwelveVertices)
 	}
 	const SRecordedCall* call = primitives();
 	ASSERT_NE(call, nullptr);
-	EXPECT_EQ(call->VertexCount, 12u);
+	EXPECT_EQ(call->VertexCount, vertices);
 	EXPECT_EQ(call->PrimitiveCount, c.Caps ? 6u : 2u);
 }
 
@@ -374,7 +378,7 @@ TEST_F(ChainTest, EachPointKeepsItsColourAndThickness)
 }
 
 // One call draws the chain: 2 N + 8 vertices, the caps' four triangles and
-// two per segment, or the segments' alone without caps.
+// two per segment, or 2 N vertices and the segments' triangles alone without caps.
 TEST_F(ChainTest, DrawsInOneCallWithOrWithoutCaps)
 {
 	EXPECT_FALSE(renderChain()) << "no points";
@@ -393,16 +397,21 @@ TEST_F(ChainTest, DrawsInOneCallWithOrWithoutCaps)
 	// The end cap's indices follow the point count.
 	EXPECT_EQ(call->Indices[6], 18u);
 
+	// Without caps no cap vertices: the points' alone, from 0.
 	Chain->setCaps(false);
 	ASSERT_TRUE(renderChain());
 	call = primitives();
 	ASSERT_NE(call, nullptr);
+	EXPECT_EQ(call->VertexCount, 14u);
+	EXPECT_EQ(Chain->getVertexCount(), 14u);
 	EXPECT_EQ(call->PrimitiveCount, 2u * 6u);
+	u16 lowest = 0xFFFF;
 	for (const u16 index : call->Indices)
 	{
-		EXPECT_GE(index, 4u);
-		EXPECT_LT(index, 18u);
+		lowest = std::min(lowest, index);
+		EXPECT_LT(index, 14u);
 	}
+	EXPECT_EQ(lowest, 0u);
 	// Removing points keeps the calls right.
 	Chain->setCaps(true);
 	Chain->removePoint(6);

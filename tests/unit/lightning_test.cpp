@@ -273,33 +273,39 @@ TEST_F(LightningTest, MainBoltAndBranchesAreChainsDrawnInOneCall)
 		EXPECT_EQ(calls, 1u);
 	}
 
-	// Each chain's vertices are those a beam chain of the same points draws.
-	Bolt->setCaps(true);
-	Bolt->render();
+	// Each chain's vertices are those a beam chain of the same points draws,
+	// with caps and without (no cap vertices then).
 	const u32 counts[] = {13, Bolt->getBranchSegments() + 1, Bolt->getBranchSegments() + 1,
 	    Bolt->getBranchSegments() + 1};
-	u32 point = 0;
-	u32 vertex = 0;
-	for (const u32 count : counts)
+	for (const bool caps : {true, false})
 	{
-		auto* chain = beamtest::handToParent(
-		    new scene::CBeamChainSceneNode(Scene.Smgr->getRootSceneNode(), Scene.Smgr));
-		for (u32 i = 0; i < count; ++i)
+		SCOPED_TRACE(caps ? "caps" : "no caps");
+		Bolt->setCaps(caps);
+		Bolt->render();
+		u32 point = 0;
+		u32 vertex = 0;
+		for (const u32 count : counts)
 		{
-			const scene::SBeamPoint p = Bolt->getPoint(point + i);
-			chain->addPoint(p.Position, p.Size, p.Color);
+			auto* chain = beamtest::handToParent(
+			    new scene::CBeamChainSceneNode(Scene.Smgr->getRootSceneNode(), Scene.Smgr));
+			for (u32 i = 0; i < count; ++i)
+			{
+				const scene::SBeamPoint p = Bolt->getPoint(point + i);
+				chain->addPoint(p.Position, p.Size, p.Color);
+			}
+			chain->setCaps(caps);
+			chain->updateAbsolutePosition();
+			chain->render();
+			ASSERT_EQ(chain->getVertexCount(), 2 * count + (caps ? 8 : 0));
+			for (u32 k = 0; k < chain->getVertexCount(); ++k)
+				EXPECT_EQ(Bolt->getVertices()[vertex + k], chain->getVertices()[k])
+				    << "chain from point " << point << ", vertex " << k;
+			point += count;
+			vertex += chain->getVertexCount();
+			chain->remove();
 		}
-		chain->updateAbsolutePosition();
-		chain->render();
-		ASSERT_EQ(chain->getVertexCount(), 2 * count + 8);
-		for (u32 k = 0; k < chain->getVertexCount(); ++k)
-			EXPECT_EQ(Bolt->getVertices()[vertex + k], chain->getVertices()[k])
-			    << "chain from point " << point << ", vertex " << k;
-		point += count;
-		vertex += chain->getVertexCount();
-		chain->remove();
+		EXPECT_EQ(vertex, Bolt->getVertexCount());
 	}
-	EXPECT_EQ(vertex, Bolt->getVertexCount());
 }
 
 TEST_F(LightningTest, FollowsTwoNodesAndLetsGoOfThoseThatLeave)

@@ -249,6 +249,16 @@ TEST_F(TrailTest, DrawsItsPointsWithTheHeadOnTheNode)
 	EXPECT_TRUE(beamtest::isNear((v[4].Pos + v[5].Pos) * 0.5f, vector3df(6, 0, 10)));
 	EXPECT_TRUE(beamtest::isNear(
 	    (v[4 + 2 * (n - 1)].Pos + v[5 + 2 * (n - 1)].Pos) * 0.5f, vector3df(0, 0, 10)));
+
+	// Without caps, the points' vertices alone, the same ones from 0 on.
+	const std::vector<video::S3DVertex> capped(v + 4, v + 4 + 2 * n);
+	Trail->setCaps(false);
+	Scene.Driver->clear();
+	Trail->render();
+	ASSERT_TRUE(Scene.drewTriangles());
+	ASSERT_EQ(Trail->getVertexCount(), 2 * n);
+	for (u32 i = 0; i < 2 * n; ++i)
+		EXPECT_EQ(Trail->getVertices()[i].Pos, capped[i].Pos) << "vertex " << i;
 }
 
 // A node standing still leaves no trail: nothing is drawn on the first
