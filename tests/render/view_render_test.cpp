@@ -86,7 +86,9 @@ enum class ENode
 	Set,
 	ChainOfTwo,
 	ChainOfThree,
-	Trail
+	Trail,
+	//! The beam node with its thickness in pixels.
+	BeamInPixels
 };
 
 const struct
@@ -94,7 +96,8 @@ const struct
 	ENode Node;
 	const char* Name;
 } Nodes[] = {{ENode::Beam, "Beam"}, {ENode::Set, "Set"}, {ENode::ChainOfTwo, "ChainOfTwo"},
-    {ENode::ChainOfThree, "ChainOfThree"}, {ENode::Trail, "Trail"}};
+    {ENode::ChainOfThree, "ChainOfThree"}, {ENode::Trail, "Trail"},
+    {ENode::BeamInPixels, "BeamInPixels"}};
 
 void PrintTo(ENode node, std::ostream* os)
 {
@@ -321,9 +324,11 @@ ITimer* addStrip(ENode node, const std::vector<core::vector3df>& points, f32 siz
 	switch (node)
 	{
 	case ENode::Beam:
+	case ENode::BeamInPixels:
 	{
 		auto* beam = new scene::CBeamSceneNode(root, smgr, 1, start, end, size);
 		makePlain(beam, *beam);
+		beam->setSizeInPixels(node == ENode::BeamInPixels);
 		beam->drop();
 		return nullptr;
 	}
@@ -378,7 +383,12 @@ TEST_P(ViewRender, StripAcrossTheBeamAsWideAsTheProjectionGives)
 	const SPoint u{std::cos(angle), std::sin(angle)};
 	const SPoint a = centre + u * (-0.5 * length);
 	const SPoint b = centre + u * (0.5 * length);
-	const f32 size = static_cast<f32>(StripPixels / pixelsPerUnit(u));
+	// In pixels, a thickness is pixels of the picture's height: across the
+	// beam as many as a length of the view's plane that shows that high.
+	const bool inPixels = c.Node == ENode::BeamInPixels;
+	const f32 size = static_cast<f32>(inPixels ? StripPixels : StripPixels / pixelsPerUnit(u));
+	const f64 width =
+	    inPixels ? StripPixels * pixelsPerUnit(u) / pixelsPerUnit({1.0, 0.0}) : StripPixels;
 	const core::vector3df start = unproject(a);
 	const core::vector3df end = unproject(b);
 
@@ -397,11 +407,11 @@ TEST_P(ViewRender, StripAcrossTheBeamAsWideAsTheProjectionGives)
 	const SImage picture = drawPicture(c.View); // animates once more at the same time
 	if (heldClock)
 		heldClock->start();
-	const SMeasure m = measureStrip(picture, a, measuredEnd, StripPixels);
+	const SMeasure m = measureStrip(picture, a, measuredEnd, width);
 	std::printf("view %-18s %-13s end edge %7.2f degrees, width %6.2f px of %5.2f\n", c.View.Name,
-	    c.Name.substr(c.Name.find('_') + 1).c_str(), m.Angle, m.Width, StripPixels);
+	    c.Name.substr(c.Name.find('_') + 1).c_str(), m.Angle, m.Width, width);
 	EXPECT_NEAR(m.Angle, 90.0, 1.0);
-	EXPECT_NEAR(m.Width / StripPixels, 1.0, 0.05);
+	EXPECT_NEAR(m.Width / width, 1.0, 0.05);
 	EXPECT_TRUE(matchesReference(Window->driver(), std::string("view-") + c.Name, picture));
 }
 
