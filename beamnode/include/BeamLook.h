@@ -82,7 +82,8 @@ public:
 	caps are those at its first and last point. */
 	void setCaps(bool caps);
 	bool hasCaps() const { return Look.Caps; }
-	//! Whether the thicknesses are viewport pixels rather than world units
+	//! Whether the thicknesses are pixels of the picture drawn into (the
+	//! render target or the viewport) rather than world units
 	//! (false at first).
 	/** In pixels each end or point is as thick on the screen as its size,
 	whatever its depth, like a line drawn on the screen; one behind the

@@ -32,9 +32,11 @@ constexpr ESCENE_NODE_TYPE ESNT_BEAM_CHAIN =
 the node carries them; thicknesses are in world units. Every frame the ribbon
 is turned to face the camera as a beam is: the two caps at the first and the
 last point face it, and at each point the ribbon lies across the chain as the
-viewport shows it. At an inner point the two edge vertices lie on the
-bisector of the two segments' directions on the screen, far enough out that
-the ribbon keeps its full thickness along both segments (a mitred join), but
+picture shows it. At an inner point the two edge vertices lie where the two
+segments' edges meet in the picture (on the bisector of the segments'
+directions on the screen, unless a camera whose aspect is not the picture's
+stretches it), so that the ribbon keeps its full thickness along both
+segments (a mitred join), but
 never farther than twice the thickness from their point, so sharp turns stay
 bounded. A segment without a direction on the screen (of zero length, or seen
 end on) takes its neighbour's; the part of a segment in front of the camera

@@ -20,12 +20,12 @@ constexpr ESCENE_NODE_TYPE ESNT_BEAM =
 //! A straight, textured beam from the node's position to an end point.
 /** Every frame the two end caps are turned to face the active camera and the
 body strip is turned about the viewing direction so that its width lies across
-the beam as the driver's viewport shows it: the beam's direction is taken in
-the viewport's pixels, so the strip stays at right angles to the beam in
-windows of every shape. A camera whose aspect ratio differs from its viewport's
-stretches the whole picture; there the strip still passes through both ends,
-its half width stays at right angles to the view and every vertex is finite,
-but it is no longer at right angles to the stretched beam.
+the beam as the picture shows it. The camera's frame is its view matrix as the
+engine draws with it (a view-matrix affector and a camera looking along its up
+vector included), and the beam's direction is taken in the pixels of what is
+drawn into (the render target or the viewport), so the strip stays at right
+angles to the beam in windows, viewports and render targets of every shape,
+also where a camera whose aspect ratio is not the picture's stretches it.
 
 Where the beam's centre line leaves the view, the strip keeps the direction of
 the line's part in front of the camera, so a thick beam does not flip at the
@@ -33,8 +33,9 @@ screen's edges.
 
 The node owns its geometry and material, so drawing allocates nothing. It
 never hands the driver a non-finite vertex: when the camera has no frame
-(target on its position, zero up vector, up vector still parallel to the view
-after its x and y are exchanged) or ends and thickness so large that a corner
+(its view matrix has parallel or zero rows: target on its position, zero up
+vector, or an up vector along x and the view) or ends and thickness so large
+that a corner
 overflows, nothing is drawn that frame and the vertices keep their last
 values. */
 class CBeamSceneNode : public CBeamSceneNodeBase

@@ -29,11 +29,15 @@ struct SPixelScale;
   render(), serializeAttributes(), deserializeAttributes()) let no exception
   out: one is logged once through the engine's logger as a warning naming the
   node's class, and the node keeps what it had.
-- Registration: a visible node that is not isEmpty() registers for the
-  automatic pass, then its children register; an invisible one registers
-  neither.
+- Registration: a visible node that is not isEmpty() registers, then its
+  children register; an invisible one registers neither. A node whose
+  material writes no depth (the default) registers for the transparent pass,
+  whatever its material type, so that it is drawn after every solid node and
+  no solid node drawn after it covers it; one that writes depth registers
+  for the automatic pass.
 - Drawing: render() finds the driver and the active camera and reads the
-  camera and the viewport once; without either, or when the camera has no
+  camera and the picture's size (the render target or the viewport drawn
+  into) once; without either, or when the camera has no
   frame, nothing is drawn. Otherwise drawFrame() draws, with
   drawBoxOverlay() and drawWithOverlay() for the debug flags EDS_BBOX and
   EDS_MESH_WIRE_OVERLAY.
