@@ -45,6 +45,18 @@ bool isSafe(const core::vector3df& v)
 	       std::fabs(v.Z) < SafeMagnitude;
 }
 
+//! v divided by its largest magnitude on an axis, so that products of it
+//! cannot overflow; zero when v is zero or not finite. Each component is
+//! divided: the engine's division multiplies by the reciprocal, which is
+//! infinite for a subnormal divisor.
+core::vector3df getScaledToLargest(const core::vector3df& v)
+{
+	const f32 largest = std::fmax(std::fabs(v.X), std::fmax(std::fabs(v.Y), std::fabs(v.Z)));
+	if (!(largest > 0.f) || !std::isfinite(largest))
+		return core::vector3df();
+	return core::vector3df(v.X / largest, v.Y / largest, v.Z / largest);
+}
+
 //! Whether d, a direction on the screen, has one: finite and not zero.
 bool hasDirection(const core::vector2df& d)
 {
@@ -372,10 +384,8 @@ void CChainGeometry::writePlaneStrips(
 	const u32 segments = count - 1;
 	for (u32 k = 0; k < segments; ++k)
 	{
-		const core::vector3df d = points[k + 1].Position - points[k].Position;
-		const f32 largest = std::fmax(std::fabs(d.X), std::fmax(std::fabs(d.Y), std::fabs(d.Z)));
 		const core::vector3df across =
-		    largest > 0.f ? normal.crossProduct(d / largest) : core::vector3df();
+		    normal.crossProduct(getScaledToLargest(points[k + 1].Position - points[k].Position));
 		const f32 lengthSq = across.dotProduct(across);
 		Directed[k] = lengthSq > MinAcrossSquare;
 		Strips[k] = Directed[k] ? across / std::sqrt(lengthSq) : core::vector3df();
@@ -418,13 +428,10 @@ void CChainGeometry::writeNormals(const SBeamView& view, const SBeamPoint* point
 		{
 			// At right angles to the chain (from the point before to the one
 			// after) and to the axis, as a flat ribbon's normal is.
-			const core::vector3df along =
-			    points[i + 1 < count ? i + 1 : i].Position - points[i > 0 ? i - 1 : i].Position;
-			const f32 largest =
-			    std::fmax(std::fabs(along.X), std::fmax(std::fabs(along.Y), std::fabs(along.Z)));
-			const core::vector3df axis = facing.Axes ? facing.Axes[i] : facing.Axis;
+			const core::vector3df along = getScaledToLargest(
+			    points[i + 1 < count ? i + 1 : i].Position - points[i > 0 ? i - 1 : i].Position);
 			const core::vector3df n =
-			    largest > 0.f ? (along / largest).crossProduct(axis) : core::vector3df();
+			    along.crossProduct(facing.Axes ? facing.Axes[i] : facing.Axis);
 			const f32 lengthSq = n.dotProduct(n);
 			if (lengthSq > MinAcrossSquare)
 				normal = n / std::sqrt(lengthSq);

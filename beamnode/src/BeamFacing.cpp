@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 
 namespace irr
@@ -24,12 +25,20 @@ bool getUnit(const core::vector3df& v, core::vector3df& unit)
 {
 	if (!std::isfinite(v.X) || !std::isfinite(v.Y) || !std::isfinite(v.Z))
 		return false;
+	// A unit vector as rounding leaves one stays as it is, so that an axis
+	// read back from a file, or given again, keeps its bits.
+	if (std::fabs(v.dotProduct(v) - 1.f) <= 4.f * std::numeric_limits<f32>::epsilon())
+	{
+		unit = v;
+		return true;
+	}
 	// Scaled first, so that neither a huge vector's squares overflow nor a
-	// tiny one's underflow.
+	// tiny one's underflow; each component divided, as the engine's division
+	// multiplies by the reciprocal, infinite for a subnormal divisor.
 	const f32 largest = std::fmax(std::fabs(v.X), std::fmax(std::fabs(v.Y), std::fabs(v.Z)));
 	if (!(largest > 0.f))
 		return false;
-	const core::vector3df scaled = v / largest;
+	const core::vector3df scaled(v.X / largest, v.Y / largest, v.Z / largest);
 	unit = scaled / std::sqrt(scaled.dotProduct(scaled));
 	return true;
 }

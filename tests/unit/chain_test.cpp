@@ -665,6 +665,28 @@ TEST_F(ChainTest, RefusedFacingChangesNothing)
 	EXPECT_EQ(Chain->getFacingAxis(), vector3df(1, 0, 0));
 	ASSERT_TRUE(Chain->setFacing(scene::EBF_FIXED_NORMAL, vector3df(3e38f, 3e38f, 0)));
 	EXPECT_TRUE(beamtest::isNear(Chain->getFacingAxis(), vector3df(1, 1, 0) / std::sqrt(2.f)));
+	// A subnormal axis still has a direction.
+	ASSERT_TRUE(Chain->setFacing(scene::EBF_FOLLOWED_AXIS, vector3df(0, 0, -1e-40f)));
+	EXPECT_EQ(Chain->getFacingAxis(), vector3df(0, 0, -1));
+}
+
+// Points a subnormal distance apart give finite vertices in every facing.
+TEST_F(ChainTest, TinySegmentsStayFiniteInEveryFacing)
+{
+	Chain->addPoint(vector3df(0, 0, 10), 1.f);
+	Chain->addPoint(vector3df(1e-40f, 0, 10), 1.f);
+	Chain->addPoint(vector3df(1e-40f, 2e-40f, 10), 1.f);
+	for (const scene::E_BEAM_FACING facing :
+	    {scene::EBF_CAMERA, scene::EBF_FIXED_NORMAL, scene::EBF_FOLLOWED_AXIS})
+	{
+		ASSERT_TRUE(Chain->setFacing(facing, vector3df(0, 0, 1)));
+		ASSERT_TRUE(renderChain()) << "facing " << facing;
+		for (u32 i = 0; i < Chain->getVertexCount(); ++i)
+		{
+			EXPECT_TRUE(beamtest::isFinite(Chain->getVertices()[i].Pos)) << "facing " << facing;
+			EXPECT_TRUE(beamtest::isFinite(Chain->getVertices()[i].Normal)) << "facing " << facing;
+		}
+	}
 }
 
 } // end anonymous namespace
