@@ -151,9 +151,11 @@ void checkSet(const scene::CBeamSetSceneNode& set, bool readFromText)
 	for (u32 i = 0; readFromText && i < count; ++i)
 		if (!finiteBeam(set, i))
 			fail("a beam read from text is not finite: " + std::to_string(i));
+	// Twelve vertices a beam with caps, four without.
 	const video::S3DVertex* vertices = set.getVertices();
-	for (u32 k = 0; vertices && k < count * scene::beam::BeamVertexCount; ++k)
-		if (!isFinite(vertices[k].Pos) && finiteBeam(set, k / scene::beam::BeamVertexCount))
+	const u32 perBeam = set.getBeamVertexCount();
+	for (u32 k = 0; vertices && k < count * perBeam; ++k)
+		if (!isFinite(vertices[k].Pos) && finiteBeam(set, k / perBeam))
 			fail("a vertex of a finite beam is not finite: " + std::to_string(k));
 }
 
