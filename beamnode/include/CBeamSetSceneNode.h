@@ -122,8 +122,8 @@ public:
 	const core::aabbox3d<f32>& getBoundingBox() const override;
 
 	// serializeAttributes() writes the engine's attributes, then "SortedBackToFront", "BeamCount",
-	// "Beams", "TextureMode", "TextureLength", "TextureOffset", "Caps" and
-	// "SizeInPixels".
+	// "Beams", "HiddenBeams" (only when a beam is hidden), "TextureMode",
+	// "TextureLength", "TextureOffset", "Caps" and "SizeInPixels".
 	// "Beams" is one string holding every beam, the beams separated by
 	// semicolons: the start's x, y and z, the end's x, y and z and the thickness
 	// as the shortest decimal numbers that read back as the same floats (so a
@@ -133,7 +133,9 @@ public:
 	// thickness or colour has both: the start's thickness, the end's, the
 	// start's colour and the end's, ten values in all. One string rather than
 	// the engine's string array: the engine's reader of arrays takes memory for
-	// any count a file gives before reading a single value.
+	// any count a file gives before reading a single value. "HiddenBeams"
+	// holds the hidden beams' indices, separated by spaces. Handles are not
+	// written: they name beams of a running set.
 	//
 	// deserializeAttributes() reads what serializeAttributes() writes; the beams read replace the set's.
 	// The entries of "Beams" are separated by semicolons. An entry is one of
@@ -158,7 +160,10 @@ public:
 	// count below 1); a larger count reads what is there. Memory is taken once, for the entries accepted, so neither an
 	// absurd count nor a flood of separators allocates anything. When that
 	// memory cannot be had the set keeps its beams and a warning is logged.
-	// Without "Beams" the set is left empty. The look keys
+	// Without "Beams" the set is left empty. The beams read are visible but
+	// those "HiddenBeams" names by their index among the beams accepted; a
+	// token of it that is not digits alone, or names no beam, is passed over.
+	// The look keys
 	// follow the beam node's rules: one that is missing, or whose value the
 	// setter would refuse, gives that setting's default.
 
@@ -288,8 +293,12 @@ private:
 	static void buildFramePart(void* context, u32 part, u32 parts);
 	void writeNodeAttributes(io::IAttributes& out) const override;
 	void readNodeAttributes(io::IAttributes& in) override;
-	void readBeams(io::IAttributes& in);
+	//! Reads "Beams"; false when the set kept its own beams.
+	bool readBeams(io::IAttributes& in);
 	void writeBeams(io::IAttributes& out) const;
+	//! "HiddenBeams": the hidden beams' indices, written when a beam is hidden.
+	void writeHidden(io::IAttributes& out) const;
+	void readHidden(io::IAttributes& in);
 	bool makeRoom(size_t capacity);
 	void writeBeamColor(u32 index);
 	//! The first vertex of the beam at index.

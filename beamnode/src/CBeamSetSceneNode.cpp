@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -49,6 +50,9 @@ constexpr u32 MaxEntryLength = 255;
 constexpr const c8* SortedAttribute = "SortedBackToFront";
 constexpr const c8* CountAttribute = "BeamCount";
 constexpr const c8* BeamsAttribute = "Beams";
+constexpr const c8* HiddenAttribute = "HiddenBeams";
+//! Digits of the largest index, 4294967295.
+constexpr u32 MaxIndexDigits = 10;
 constexpr char EntrySeparator = ';';
 
 //! Drivers whose drawVertexPrimitiveList takes 32-bit indices.
@@ -642,7 +646,52 @@ void CBeamSetSceneNode::writeNodeAttributes(io::IAttributes& out) const
 	out.addBool(SortedAttribute, Sorted);
 	out.addInt(CountAttribute, static_cast<s32>(getBeamCount()));
 	writeBeams(out);
+	writeHidden(out);
 	writeLook(out);
+}
+
+void CBeamSetSceneNode::writeHidden(io::IAttributes& out) const
+{
+	// Only where a beam is hidden, so that files of sets without hidden beams
+	// stay as they were.
+	if (HiddenCount == 0)
+		return;
+	std::string text;
+	for (u32 i = 0; i < getBeamCount(); ++i)
+		if (Hidden[i])
+		{
+			if (!text.empty())
+				text += ' ';
+			text += std::to_string(i);
+		}
+	out.addString(HiddenAttribute, core::stringw(text.c_str()).c_str());
+}
+
+void CBeamSetSceneNode::readHidden(io::IAttributes& in)
+{
+	if (!in.existsAttribute(HiddenAttribute))
+		return;
+	const core::stringw text = in.getAttributeAsStringW(HiddenAttribute);
+	const wchar_t* p = text.c_str();
+	const wchar_t* const end = p + text.size();
+	while (p != end)
+	{
+		while (p != end && std::iswspace(*p))
+			++p;
+		const wchar_t* token = p;
+		while (p != end && !std::iswspace(*p))
+			++p;
+		// A token is an index when it is digits alone, of an index the set holds.
+		u64 index = 0;
+		bool digits = token != p && static_cast<u32>(p - token) <= MaxIndexDigits;
+		for (const wchar_t* c = token; digits && c != p; ++c)
+		{
+			digits = *c >= L'0' && *c <= L'9';
+			index = index * 10 + static_cast<u64>(*c - L'0');
+		}
+		if (digits && index < getBeamCount())
+			setBeamVisible(static_cast<u32>(index), false);
+	}
 }
 
 void CBeamSetSceneNode::writeBeams(io::IAttributes& out) const
@@ -683,10 +732,11 @@ void CBeamSetSceneNode::readNodeAttributes(io::IAttributes& in)
 {
 	Sorted = in.getAttributeAsBool(SortedAttribute);
 	readLook(in);
-	readBeams(in);
+	if (readBeams(in))
+		readHidden(in);
 }
 
-void CBeamSetSceneNode::readBeams(io::IAttributes& in)
+bool CBeamSetSceneNode::readBeams(io::IAttributes& in)
 {
 	const core::stringw text = in.getAttributeAsStringW(BeamsAttribute);
 	u32 limit = ~0u;
@@ -706,11 +756,12 @@ void CBeamSetSceneNode::readBeams(io::IAttributes& in)
 		    "CBeamSetSceneNode: no memory for the %u beams read; the set keeps its %u", beams,
 		    getBeamCount());
 		beam::logWarning(message);
-		return;
+		return false;
 	}
 	clear();
 	readBeamEntries(text, limit,
 	    [this](const SBeamPoint& start, const SBeamPoint& end) { addBeam(start, end); });
+	return true;
 }
 
 u32 CBeamSetSceneNode::addBeam(

@@ -15,8 +15,8 @@ using namespace irr;
 namespace
 {
 
-const char* const Keys[] = {"Beams", "BeamCount", "SortedBackToFront", "EndPosition", "Size",
-    "Points", "PointCount", "TextureMode", "TextureLength", "TextureOffset", "Caps",
+const char* const Keys[] = {"Beams", "BeamCount", "HiddenBeams", "SortedBackToFront", "EndPosition",
+    "Size", "Points", "PointCount", "TextureMode", "TextureLength", "TextureOffset", "Caps",
     "SegmentLength", "Lifetime", "MaxPoints", "MaxGap", "HeadSize", "TailSize", "HeadColor",
     "TailColor", "Keys", "Facing", "FacingAxis", "Smoothing", "Start", "End", "Segments", "Jitter",
     "Branches", "BranchLength", "Interval", "Seed", "Color", "Name", "Id", "Position", "Rotation",

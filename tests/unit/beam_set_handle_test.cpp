@@ -211,4 +211,96 @@ TEST_F(BeamSetHandleTest, HiddenBeamsKeepTheirPlaceDrawNothingAndLeaveTheBox)
 		EXPECT_EQ(Set->getVertices()[k].Pos, Scene.Camera->getAbsolutePosition());
 }
 
+// Without caps a beam has four vertices; a hidden one's lie on the eye too,
+// and its neighbours are drawn as before.
+TEST_F(BeamSetHandleTest, HiddenBeamsWithoutCapsDrawNothing)
+{
+	Set->setCaps(false);
+	for (u32 i = 0; i < 3; ++i)
+		addNumbered(i);
+	renderSet();
+	const u32 perBeam = Set->getBeamVertexCount();
+	ASSERT_EQ(perBeam, 4u);
+	const std::vector<video::S3DVertex> shown(Set->getVertices(), Set->getVertices() + perBeam * 3);
+	Set->setBeamVisible(1, false);
+	renderSet();
+	for (u32 k = 0; k < perBeam * 3; ++k)
+	{
+		if (k / perBeam == 1)
+			EXPECT_EQ(Set->getVertices()[k].Pos, Scene.Camera->getAbsolutePosition());
+		else
+			EXPECT_EQ(Set->getVertices()[k], shown[k]) << "vertex " << k;
+	}
+}
+
+// A scene file keeps which beams are hidden, by index.
+TEST_F(BeamSetHandleTest, HiddenBeamsStayHiddenThroughAttributes)
+{
+	for (u32 i = 0; i < 6; ++i)
+		addNumbered(i);
+	Set->setBeamVisible(1, false);
+	Set->setBeamVisible(4, false);
+	io::IAttributes* attributes = Scene.Device->getFileSystem()->createEmptyAttributes();
+	Set->serializeAttributes(attributes);
+	EXPECT_EQ(attributes->getAttributeAsString("HiddenBeams"), core::stringc("1 4"));
+	auto* read =
+	    beamtest::handToParent(new CBeamSetSceneNode(Scene.Smgr->getRootSceneNode(), Scene.Smgr));
+	read->deserializeAttributes(attributes);
+	attributes->drop();
+	ASSERT_EQ(read->getBeamCount(), 6u);
+	for (u32 i = 0; i < 6; ++i)
+		EXPECT_EQ(read->isBeamVisible(i), i != 1 && i != 4) << "beam " << i;
+	EXPECT_EQ(read->getBoundingBox(), Set->getBoundingBox());
+
+	// A set without hidden beams writes no list.
+	read->setBeamVisible(1, true);
+	read->setBeamVisible(4, true);
+	io::IAttributes* plain = Scene.Device->getFileSystem()->createEmptyAttributes();
+	read->serializeAttributes(plain);
+	EXPECT_FALSE(plain->existsAttribute("HiddenBeams"));
+	plain->drop();
+}
+
+struct HiddenListCase
+{
+	const char* Name;
+	const wchar_t* List;
+	//! The beams hidden after reading, one bit each for beams 0 to 4.
+	u32 Hidden;
+};
+
+void PrintTo(const HiddenListCase& c, std::ostream* os)
+{
+	*os << c.Name;
+}
+
+class HiddenLists : public BeamSetHandleTest, public ::testing::WithParamInterface<HiddenListCase>
+{
+};
+
+TEST_P(HiddenLists, OnlyIndicesOfBeamsAreRead)
+{
+	const HiddenListCase& c = GetParam();
+	io::IAttributes* attributes = Scene.Device->getFileSystem()->createEmptyAttributes();
+	attributes->addString("Beams", L"0 0 20 0 1 20 1 ffffffff;1 0 20 1 1 20 1 ffffffff;"
+	                               L"2 0 20 2 1 20 1 ffffffff;3 0 20 3 1 20 1 ffffffff;"
+	                               L"4 0 20 4 1 20 1 ffffffff");
+	attributes->addString("HiddenBeams", c.List);
+	Set->deserializeAttributes(attributes);
+	attributes->drop();
+	ASSERT_EQ(Set->getBeamCount(), 5u);
+	for (u32 i = 0; i < 5; ++i)
+		EXPECT_EQ(Set->isBeamVisible(i), (c.Hidden >> i & 1u) == 0) << "beam " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HiddenLists,
+    ::testing::Values(HiddenListCase{"Empty", L"", 0}, HiddenListCase{"Two", L"0 3", 0b01001},
+        HiddenListCase{"WhiteSpaceAround", L"\t 2\n  4 ", 0b10100},
+        HiddenListCase{"Repeated", L"1 1 1", 0b00010},
+        HiddenListCase{"PastTheBeams", L"5 4 4294967295 99999999999", 0b10000},
+        HiddenListCase{"NotDigits", L"-1 +2 1.0 0x3 3a 2", 0b00100},
+        HiddenListCase{"LeadingZeros", L"0003", 0b01000},
+        HiddenListCase{"Separators", L"1;2,3", 0}),
+    [](const ::testing::TestParamInfo<HiddenListCase>& info) { return info.param.Name; });
+
 } // end anonymous namespace
