@@ -177,31 +177,36 @@ bool buildCameraFrame(
 {
 	// A point's view x, y and depth are its dot products with the rows of the
 	// view matrix, plus the translation; the engine's matrices keep a row's
-	// elements 4 apart.
+	// elements 4 apart. Taken in double precision, so that no affector's
+	// scale can overflow the products.
 	const f32* m = viewMatrix.pointer();
-	const core::vector3df x(m[0], m[4], m[8]);
-	const core::vector3df y(m[1], m[5], m[9]);
-	const core::vector3df depth(m[2], m[6], m[10]);
+	const auto row = [m](u32 i) { return core::vector3d<f64>(m[i], m[i + 4], m[i + 8]); };
+	const core::vector3d<f64> x = row(0);
+	const core::vector3d<f64> y = row(1);
+	const core::vector3d<f64> depth = row(2);
 	// A move along side changes neither y nor depth, one along down neither
 	// x nor depth: on the screen they point along its axes, and the caps
 	// they span lie at one depth, facing the camera.
-	core::vector3df side = y.crossProduct(depth);
-	core::vector3df down = x.crossProduct(depth);
+	core::vector3d<f64> side = y.crossProduct(depth);
+	core::vector3d<f64> down = x.crossProduct(depth);
 	// To the right and downwards as the projection shows them (its scales
 	// are negative in a mirrored picture), so that every triangle keeps its
 	// winding on the screen.
 	const f32* p = projection.pointer();
-	const f32 shownX = side.dotProduct(x) * p[0];
-	const f32 shownY = down.dotProduct(y) * p[5];
-	if (!(shownX != 0.f && shownY != 0.f))
+	const f64 shownX = side.dotProduct(x) * p[0];
+	const f64 shownY = down.dotProduct(y) * p[5];
+	if (!(shownX != 0.0 && shownY != 0.0))
 		return false; // parallel or zero rows, or a projection without a picture
-	if (shownX < 0.f)
+	if (shownX < 0.0)
 		side = -side;
-	if (shownY > 0.f)
+	if (shownY > 0.0)
 		down = -down;
-	// Rows so scaled that a square leaves the range of floats give no frame.
-	const auto unit = [](const core::vector3df& v)
-	{ return v * (1.f / std::sqrt(v.dotProduct(v))); };
+	const auto unit = [](const core::vector3d<f64>& v)
+	{
+		const f64 length = v.getLength();
+		return core::vector3df(static_cast<f32>(v.X / length), static_cast<f32>(v.Y / length),
+		    static_cast<f32>(v.Z / length));
+	};
 	const core::vector3df view = unit(depth);
 	const core::vector3df unitSide = unit(side);
 	const core::vector3df unitDown = unit(down);
