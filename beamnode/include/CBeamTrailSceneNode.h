@@ -37,6 +37,9 @@ Point i's age is the time since it was left (0 for the head); its
 thickness and colour follow the trail's curve (setKeys) at its age over the
 lifetime, from the head's (0) to the tail's (1). The head is placed again when the trail is drawn, so that it sits
 on the followed node even when that node moved after the trail was animated.
+A node standing still leaves no trail: while every point lies on the head
+(on the first frame, and once the points left have aged out) nothing is
+drawn, neither a beam of no length nor its caps.
 
 The points are kept in world coordinates: moving the trail or its parent
 does not drag the trail; the trail's own transformation is used for its
