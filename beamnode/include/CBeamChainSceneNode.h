@@ -6,19 +6,14 @@
 
 #include "BeamFacing.h"
 #include "BeamTypes.h"
-#include "CBeamSceneNodeBase.h"
+#include "CBeamChainSceneNodeBase.h"
 
-#include <memory>
 #include <vector>
 
 namespace irr
 {
 namespace scene
 {
-namespace beam
-{
-class CChainGeometry;
-} // end namespace beam
 
 //! Scene node type id of the beam chain: the characters B, C, H, N
 //! packed as the engine packs its own ids (0x4E484342).
@@ -63,7 +58,7 @@ Memory grows only in addPoint() and reserve(), never in drawing; at most
 MaxPoints points. An index at or beyond getPointCount() is ignored: setPoint()
 and removePoint() do nothing, and the getters return a zero vector, a
 thickness of 0 and a colour of 0. */
-class CBeamChainSceneNode : public CBeamSceneNodeBase, public CBeamFacingSettings
+class CBeamChainSceneNode : public CBeamChainSceneNodeBase, public CBeamFacingSettings
 {
 public:
 	//! Most points of a chain: all of them fit one draw call on every driver.
@@ -73,7 +68,6 @@ public:
 
 	//! Creates an empty chain; it is attached to parent when parent is not null.
 	CBeamChainSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id = -1);
-	~CBeamChainSceneNode() override;
 
 	//! The box, in local space, holding every point grown by its reach.
 	/** A point's reach is twice its thickness on every axis, as far as a
@@ -121,23 +115,12 @@ public:
 	//! memory cannot be had.
 	bool reserve(u32 count);
 	//! Number of points.
-	u32 getPointCount() const;
+	u32 getPointCount() const override;
 
-	//! The point's position in local space, or a zero vector when index is out of range.
-	core::vector3df getPointPosition(u32 index) const;
-	//! The point's thickness in world units, or 0 when index is out of range.
-	f32 getPointSize(u32 index) const;
-	//! The point's colour, or a colour of 0 when index is out of range.
-	video::SColor getPointColor(u32 index) const;
-	//! The whole point, or a zero vector, thickness 0 and colour 0 when index is out of range.
-	SBeamPoint getPoint(u32 index) const;
-
-	//! The vertices of the last drawn frame in world coordinates, or null
-	//! before the first.
-	const video::S3DVertex* getVertices() const;
-	//! Number of vertices of the last drawn frame: 2 * points + 8, or
-	//! 2 * points without caps.
-	u32 getVertexCount() const;
+	// getPoint(), getPointPosition(), getPointSize() and getPointColor() give
+	// the points as set: positions in local space, thicknesses in world units.
+	// getVertices() gives the last drawn frame's vertices in world coordinates,
+	// getVertexCount() their number: 2 * points + 8, or 2 * points without caps.
 
 private:
 	//! Marks the box outdated when the size unit changes.
@@ -149,10 +132,8 @@ private:
 	void readNodeAttributes(io::IAttributes& in) override;
 	void rebuildBoundingBox() const;
 
-	std::vector<SBeamPoint> Points;
 	//! The points in world coordinates, rebuilt each frame.
 	std::vector<SBeamPoint> WorldPoints;
-	std::unique_ptr<beam::CChainGeometry> Geometry;
 	mutable core::aabbox3d<f32> Box;
 	mutable bool BoxOutdated = false;
 };

@@ -7,9 +7,8 @@
 #include <irrlicht.h>
 
 #include "BeamTypes.h"
-#include "CBeamSceneNodeBase.h"
+#include "CBeamChainSceneNodeBase.h"
 
-#include <memory>
 #include <vector>
 
 namespace irr
@@ -19,7 +18,6 @@ namespace scene
 
 namespace beam
 {
-class CChainGeometry;
 struct SBoltBranch;
 } // end namespace beam
 
@@ -60,7 +58,7 @@ each other.
 
 Memory is taken when the segments or branches change, never while animating
 or drawing. A bolt whose points are not finite is not drawn. */
-class CBeamLightningSceneNode : public CBeamSceneNodeBase
+class CBeamLightningSceneNode : public CBeamChainSceneNodeBase
 {
 public:
 	//! Most segments of the main bolt and of a branch.
@@ -131,16 +129,12 @@ public:
 
 	//! Points of the bolt: the main bolt's getSegments() + 1 first, then
 	//! each branch's getBranchSegments() + 1, as last placed.
-	u32 getPointCount() const;
-	//! A point's position in world coordinates, thickness and colour, as
-	//! last placed; all zero when index is out of range.
-	SBeamPoint getPoint(u32 index) const;
+	u32 getPointCount() const override;
 
-	//! The vertices of the last drawn frame in world coordinates, or null
-	//! before the first: the main bolt's, then each branch's, each laid out
-	//! as a beam chain's.
-	const video::S3DVertex* getVertices() const;
-	u32 getVertexCount() const;
+	// getPoint(), getPointPosition(), getPointSize() and getPointColor() give
+	// the points as last placed: positions in world coordinates. getVertices()
+	// gives the last drawn frame's vertices in world coordinates: the main
+	// bolt's, then each branch's, each laid out as a beam chain's.
 
 private:
 	//! Rolls the bolt of this time when it is a new one, and places its points.
@@ -192,11 +186,10 @@ private:
 	//! The shape: every point's offset across its line, and the branches.
 	std::vector<core::vector2df> Offsets;
 	std::vector<beam::SBoltBranch> Branches;
-	//! The bolt as last placed, in world coordinates, and each chain's points.
-	std::vector<SBeamPoint> Points;
+	// Points: the bolt as last placed, in world coordinates.
+	//! Each chain's points.
 	std::vector<u32> Counts;
 
-	std::unique_ptr<beam::CChainGeometry> Geometry;
 	core::aabbox3d<f32> Box;
 };
 

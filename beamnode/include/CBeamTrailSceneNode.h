@@ -7,19 +7,14 @@
 
 #include "BeamFacing.h"
 #include "BeamTypes.h"
-#include "CBeamSceneNodeBase.h"
+#include "CBeamChainSceneNodeBase.h"
 
-#include <memory>
 #include <vector>
 
 namespace irr
 {
 namespace scene
 {
-namespace beam
-{
-class CChainGeometry;
-} // end namespace beam
 
 //! Scene node type id of the beam trail: the characters B, T, R, L
 //! packed as the engine packs its own ids (0x4C525442).
@@ -60,7 +55,7 @@ left, the head as it turns it now). Only a ribbon facing the camera has caps.
 
 Memory is taken when the point limit changes (a ring of getMaxPoints()
 points and the ribbon's vertices), never while animating or drawing. */
-class CBeamTrailSceneNode : public CBeamSceneNodeBase, public CBeamFacingSettings
+class CBeamTrailSceneNode : public CBeamChainSceneNodeBase, public CBeamFacingSettings
 {
 public:
 	//! Creates a trail behind followed (which may be null); it is attached to
@@ -168,25 +163,16 @@ public:
 	u32 getSmoothing() const;
 
 	//! Points of the trail as it stands, the head first.
-	u32 getPointCount() const;
-	//! A point's position in world coordinates, or a zero vector when index is out of range.
-	core::vector3df getPointPosition(u32 index) const;
-	//! A point's thickness by its age, or 0 when index is out of range.
-	f32 getPointSize(u32 index) const;
-	//! A point's colour by its age, or a colour of 0 when index is out of range.
-	video::SColor getPointColor(u32 index) const;
-	//! The whole point, or a zero vector, thickness 0 and colour 0 when index is out of range.
-	SBeamPoint getPoint(u32 index) const;
+	u32 getPointCount() const override;
 
-	//! The vertices of the last drawn frame in world coordinates, or null
-	//! before the first (of the oldest piece, when emitting went off and on).
-	/** Laid out as a chain's through the trail's points, the head first:
-	the start cap 0-3, two per point (point i's at 4 + 2i and 5 + 2i), the
-	end cap; without caps, point i's at 2i and 2i + 1 and no cap vertices. */
-	const video::S3DVertex* getVertices() const;
-	//! Number of vertices of the last drawn frame: 2 * points + 8 for each
-	//! piece, or 2 * points without caps.
-	u32 getVertexCount() const;
+	// getPoint(), getPointPosition(), getPointSize() and getPointColor() give
+	// the trail as it stands: positions in world coordinates, thicknesses and
+	// colours by age. getVertices() gives the last drawn frame's vertices (of
+	// the oldest piece, when emitting went off and on), laid out as a chain's
+	// through the trail's points, the head first: the start cap 0-3, two per
+	// point (point i's at 4 + 2i and 5 + 2i), the end cap; without caps, point
+	// i's at 2i and 2i + 1 and no cap vertices. getVertexCount() is their
+	// number: 2 * points + 8 for each piece, or 2 * points without caps.
 
 private:
 	void animate(u32 timeMs) override;
@@ -243,8 +229,7 @@ private:
 	u32 First = 0;
 	u32 LeftCount = 0;
 	bool HasHead = false;
-	//! The trail as it stands, the head first, in world coordinates.
-	std::vector<SBeamPoint> Points;
+	// Points: the trail as it stands, the head first, in world coordinates.
 	//! Each of Points' axis, for EBF_FOLLOWED_AXIS.
 	std::vector<core::vector3df> PointAxes;
 	//! Each of Points' time of the lifetime (0 to 1), for the curve's extra points.
@@ -271,7 +256,6 @@ private:
 	u32 LastTime = 0;
 	bool Animated = false;
 
-	std::unique_ptr<beam::CChainGeometry> Geometry;
 	core::aabbox3d<f32> Box;
 };
 

@@ -34,13 +34,10 @@ static_assert(CBeamChainSceneNode::MaxPoints == beam::MaxChainPoints,
     "a chain holds as many points as its geometry");
 
 CBeamChainSceneNode::CBeamChainSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id)
-    : CBeamSceneNodeBase(parent, mgr, id, ESNT_BEAM_CHAIN, "CBeamChainSceneNode"),
-      Geometry(std::make_unique<beam::CChainGeometry>())
+    : CBeamChainSceneNodeBase(parent, mgr, id, ESNT_BEAM_CHAIN, "CBeamChainSceneNode")
 {
 	Box.reset(0.f, 0.f, 0.f);
 }
-
-CBeamChainSceneNode::~CBeamChainSceneNode() = default;
 
 bool CBeamChainSceneNode::isEmpty() const
 {
@@ -66,8 +63,7 @@ void CBeamChainSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraSc
 	if (!Geometry->build(view, WorldPoints.data(), count, Look, pixels, facing))
 		return;
 	drawBoxOverlay(driver);
-	drawWithOverlay(driver,
-	    [&](const video::SMaterial& material) { Geometry->draw(&driver, material, Look.Caps); });
+	drawGeometry(driver);
 }
 
 const core::aabbox3d<f32>& CBeamChainSceneNode::getBoundingBox() const
@@ -223,41 +219,11 @@ u32 CBeamChainSceneNode::getPointCount() const
 	return static_cast<u32>(Points.size());
 }
 
-SBeamPoint CBeamChainSceneNode::getPoint(u32 index) const
-{
-	return index < getPointCount() ? Points[index] : SBeamPoint{{}, 0.f, video::SColor(0)};
-}
-
-core::vector3df CBeamChainSceneNode::getPointPosition(u32 index) const
-{
-	return getPoint(index).Position;
-}
-
-f32 CBeamChainSceneNode::getPointSize(u32 index) const
-{
-	return getPoint(index).Size;
-}
-
-video::SColor CBeamChainSceneNode::getPointColor(u32 index) const
-{
-	return getPoint(index).Color;
-}
-
 void CBeamChainSceneNode::onLookChanged(E_BEAM_LOOK_SETTING setting, const beam::SBeamLook&)
 {
 	// The box holds each point's reach, which in pixels is none.
 	if (setting == EBLS_SIZE_IN_PIXELS)
 		BoxOutdated = true;
-}
-
-const video::S3DVertex* CBeamChainSceneNode::getVertices() const
-{
-	return Geometry->getVertices();
-}
-
-u32 CBeamChainSceneNode::getVertexCount() const
-{
-	return Geometry->getVertexCount();
 }
 
 } // end namespace scene

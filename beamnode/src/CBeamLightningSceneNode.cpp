@@ -69,8 +69,8 @@ u32 segmentsOfBranch(u32 segments, f32 length)
 } // end anonymous namespace
 
 CBeamLightningSceneNode::CBeamLightningSceneNode(ISceneNode* parent, ISceneManager* mgr, s32 id)
-    : CBeamSceneNodeBase(parent, mgr, id, ESNT_BEAM_LIGHTNING, "CBeamLightningSceneNode"),
-      End(0.f, 10.f, 0.f), Geometry(std::make_unique<beam::CChainGeometry>())
+    : CBeamChainSceneNodeBase(parent, mgr, id, ESNT_BEAM_LIGHTNING, "CBeamLightningSceneNode"),
+      End(0.f, 10.f, 0.f)
 {
 	Box.reset(0.f, 0.f, 0.f);
 	useLayout(DefaultSegments, 0, BranchLength);
@@ -86,7 +86,7 @@ CBeamLightningSceneNode::~CBeamLightningSceneNode()
 
 void CBeamLightningSceneNode::animate(u32 timeMs)
 {
-	CBeamSceneNodeBase::animate(timeMs);
+	CBeamChainSceneNodeBase::animate(timeMs);
 	LastTime = timeMs;
 	letGoOfLeftScene();
 	const u32 bolt = Interval == 0 ? 0 : timeMs / Interval;
@@ -196,8 +196,7 @@ void CBeamLightningSceneNode::drawFrame(video::IVideoDriver& driver, const ICame
 	if (!Geometry->buildChains(view, Points.data(), Counts.data(), BranchCount + 1, Look, pixels))
 		return;
 	drawBoxOverlay(driver);
-	drawWithOverlay(driver,
-	    [&](const video::SMaterial& material) { Geometry->draw(&driver, material, Look.Caps); });
+	drawGeometry(driver);
 }
 
 const core::aabbox3d<f32>& CBeamLightningSceneNode::getBoundingBox() const
@@ -440,21 +439,6 @@ video::SColor CBeamLightningSceneNode::getColor() const
 u32 CBeamLightningSceneNode::getPointCount() const
 {
 	return beam::SBoltLayout{Segments, BranchCount, BranchSegments}.getPointCount();
-}
-
-SBeamPoint CBeamLightningSceneNode::getPoint(u32 index) const
-{
-	return index < getPointCount() ? Points[index] : SBeamPoint{{}, 0.f, video::SColor(0)};
-}
-
-const video::S3DVertex* CBeamLightningSceneNode::getVertices() const
-{
-	return Geometry->getVertices();
-}
-
-u32 CBeamLightningSceneNode::getVertexCount() const
-{
-	return Geometry->getVertexCount();
 }
 
 } // end namespace scene

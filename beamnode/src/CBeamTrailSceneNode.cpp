@@ -81,9 +81,8 @@ CBeamTrailSceneNode::CBeamTrailSceneNode(
 
 CBeamTrailSceneNode::CBeamTrailSceneNode(
     ISceneNode* parent, ISceneManager* mgr, s32 id, ISceneNode* followed)
-    : CBeamSceneNodeBase(parent, mgr, id, ESNT_BEAM_TRAIL, "CBeamTrailSceneNode"),
-      MaxGap(std::numeric_limits<f32>::infinity()),
-      Geometry(std::make_unique<beam::CChainGeometry>())
+    : CBeamChainSceneNodeBase(parent, mgr, id, ESNT_BEAM_TRAIL, "CBeamTrailSceneNode"),
+      MaxGap(std::numeric_limits<f32>::infinity())
 {
 	Box.reset(0.f, 0.f, 0.f);
 	setMaxPoints(DefaultMaxPoints);
@@ -98,7 +97,7 @@ CBeamTrailSceneNode::~CBeamTrailSceneNode()
 
 void CBeamTrailSceneNode::animate(u32 timeMs)
 {
-	CBeamSceneNodeBase::animate(timeMs);
+	CBeamChainSceneNodeBase::animate(timeMs);
 	if (Animated && timeMs < LastTime)
 		return;
 	Animated = true;
@@ -361,8 +360,7 @@ void CBeamTrailSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraSc
 		    facing.Axes = axes;
 		    if (!Geometry->build(view, points, count, Look, pixels, facing))
 			    return;
-		    drawWithOverlay(driver, [&](const video::SMaterial& material)
-		        { Geometry->draw(&driver, material, Look.Caps); });
+		    drawGeometry(driver);
 	    });
 }
 
@@ -711,36 +709,6 @@ video::SColor CBeamTrailSceneNode::getTailColor() const
 u32 CBeamTrailSceneNode::getPointCount() const
 {
 	return PointCount;
-}
-
-core::vector3df CBeamTrailSceneNode::getPointPosition(u32 index) const
-{
-	return index < PointCount ? Points[index].Position : core::vector3df();
-}
-
-f32 CBeamTrailSceneNode::getPointSize(u32 index) const
-{
-	return index < PointCount ? Points[index].Size : 0.f;
-}
-
-video::SColor CBeamTrailSceneNode::getPointColor(u32 index) const
-{
-	return index < PointCount ? Points[index].Color : video::SColor(0);
-}
-
-SBeamPoint CBeamTrailSceneNode::getPoint(u32 index) const
-{
-	return index < PointCount ? Points[index] : SBeamPoint{{}, 0.f, video::SColor(0)};
-}
-
-const video::S3DVertex* CBeamTrailSceneNode::getVertices() const
-{
-	return Geometry->getVertices();
-}
-
-u32 CBeamTrailSceneNode::getVertexCount() const
-{
-	return Geometry->getVertexCount();
 }
 
 } // end namespace scene
