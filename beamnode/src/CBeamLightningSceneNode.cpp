@@ -2,6 +2,7 @@
 
 #include "BeamBolt.h"
 #include "BeamChainGeometry.h"
+#include "BeamGeometry.h"
 #include "BeamLog.h"
 #include "BeamLookHelpers.h"
 #include "BeamText.h"
@@ -23,11 +24,6 @@ namespace
 constexpr u32 DefaultSegments = 16;
 //! As for the chain: a mitre reaches at most twice the thickness.
 constexpr f32 PointReach = 2.f;
-
-bool isFinite(const core::vector3df& v)
-{
-	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
-}
 
 //! A point in a scene file: x, y and z, exactly.
 constexpr beam::EEntryToken PointForm[] = {
@@ -105,7 +101,7 @@ void CBeamLightningSceneNode::letGoOfLeftScene()
 		core::vector3df& end = node == &StartNode ? Start : End;
 		const core::vector3df world = (*node)->getAbsolutePosition();
 		core::matrix4 toLocal;
-		if (AbsoluteTransformation.getInverse(toLocal) && isFinite(world))
+		if (AbsoluteTransformation.getInverse(toLocal) && beam::isFinite(world))
 			toLocal.transformVect(end, world);
 		(*node)->drop();
 		*node = nullptr;
@@ -172,13 +168,13 @@ void CBeamLightningSceneNode::rebuildBoundingBox()
 	// A thickness in pixels has no reach in world units.
 	const f32 reach = Look.SizeInPixels ? 0.f : std::fabs(Size) * PointReach;
 	const core::vector3df grow(reach, reach, reach);
-	if (!isFinite(low) || !isFinite(high))
+	if (!beam::isFinite(low) || !beam::isFinite(high))
 	{
 		Box.reset(0.f, 0.f, 0.f); // not drawn either
 		return;
 	}
 	core::aabbox3d<f32> world(low, high);
-	if (isFinite(low - grow) && isFinite(high + grow))
+	if (beam::isFinite(low - grow) && beam::isFinite(high + grow))
 		world = core::aabbox3d<f32>(low - grow, high + grow);
 	// The points are in world coordinates; the box is in the bolt's space.
 	core::matrix4 toLocal;
