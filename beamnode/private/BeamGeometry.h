@@ -20,6 +20,9 @@
 
 #include "BeamTypes.h"
 
+#include <cmath>
+#include <limits>
+
 namespace irr
 {
 namespace scene
@@ -39,6 +42,30 @@ inline f32 finiteZero(const core::vector3df& v)
 inline bool isFinite(const core::vector3df& v)
 {
 	return finiteZero(v) == 0.f;
+}
+
+//! A unit vector along v; false, leaving unit alone, when v is not finite or
+//! of no length.
+inline bool getUnit(const core::vector3df& v, core::vector3df& unit)
+{
+	if (!isFinite(v))
+		return false;
+	// A unit vector as rounding leaves one stays as it is, so that an axis
+	// read back from a file, or given again, keeps its bits.
+	if (std::fabs(v.dotProduct(v) - 1.f) <= 4.f * std::numeric_limits<f32>::epsilon())
+	{
+		unit = v;
+		return true;
+	}
+	// Scaled first, so that neither a huge vector's squares overflow nor a
+	// tiny one's underflow; each component divided, as the engine's division
+	// multiplies by the reciprocal, infinite for a subnormal divisor.
+	const f32 largest = std::fmax(std::fabs(v.X), std::fmax(std::fabs(v.Y), std::fabs(v.Z)));
+	if (!(largest > 0.f))
+		return false;
+	const core::vector3df scaled(v.X / largest, v.Y / largest, v.Z / largest);
+	unit = scaled / std::sqrt(scaled.dotProduct(scaled));
+	return true;
 }
 
 //! Number of indices of one beam: six triangles.
