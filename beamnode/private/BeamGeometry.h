@@ -18,6 +18,7 @@
 
 #include <irrlicht.h>
 
+#include "BeamGeometryTypes.h"
 #include "BeamTypes.h"
 
 #include <cmath>
@@ -101,18 +102,6 @@ constexpr f32 BeamTexCoords[BeamVertexCount][2] = {
     {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}, {0.f, 1.f}      // end cap
 };
 
-//! The camera's frame for one frame of drawing: three unit vectors.
-struct SCameraFrame
-{
-	//! Viewing direction, away from the camera: the normal of the planes of
-	//! equal depth, in which the caps lie.
-	core::vector3df View;
-	//! To the right on the screen: moves a point neither up nor in depth.
-	core::vector3df Side;
-	//! Downwards on the screen: moves a point neither sideways nor in depth.
-	core::vector3df Down;
-};
-
 //! Builds the unit camera frame from the matrices the camera draws with.
 /** The view matrix's rows are the world directions that a point's view x
 (right), y (up) and depth measure, the camera's view-matrix affector and the
@@ -131,27 +120,6 @@ the viewport does not lie within it or is the whole window: the engine keeps
 its viewport through setRenderTarget but draws into the whole target until a
 viewport within it is set. */
 core::dimension2d<u32> getPictureSize(const video::IVideoDriver& driver);
-
-//! What every beam drawn in one frame shares: the camera and the picture.
-struct SBeamView
-{
-	SCameraFrame Frame;
-	//! The camera's projection matrix times its view matrix: a point goes
-	//! through it as through the view matrix, then the projection.
-	core::matrix4 ViewProjection;
-	//! How many times longer the picture shows a length along the frame's
-	//! Side than the same length along its Down: 1 where the camera's aspect
-	//! is the picture's (to within float rounding, which counts as 1), more
-	//! in a picture stretched sideways.
-	f32 SideStretch = 1.f;
-	//! Width over height of the picture, times SideStretch: a difference of
-	//! normalised x times this, beside the difference of y, is the direction
-	//! that the strip turns by, so that its offset shows at right angles to
-	//! the beam. Where SideStretch is 1, a direction in pixels.
-	f32 PixelAspect = 1.f;
-	//! The camera's view frustum; null leaves the centre line unclipped.
-	const SViewFrustum* Frustum = nullptr;
-};
 
 //! Reads the camera and the picture's size (see getPictureSize) for a
 //! frame of beams.
@@ -210,17 +178,6 @@ core::vector3df getStripOffset(const core::vector3df& stripDirection, f32 halfSi
 sign). The caller sees to it that no sum can overflow. */
 void writeCapVertices(const SCameraFrame& frame, const core::vector3df& position, f32 halfSize,
     video::S3DVertex* cap);
-
-//! A straight beam: its ends in world coordinates and its thickness at each
-//! end in world units (the side offset takes its sign). The strip runs from
-//! one thickness to the other, and each cap takes its end's.
-struct SBeamEnds
-{
-	core::vector3df Start;
-	core::vector3df End;
-	f32 StartSize = 0.f;
-	f32 EndSize = 0.f;
-};
 
 //! Steps 2 to 5 for one beam: writes its twelve positions and normals.
 /** Returns false, writing nothing, when a position would not be finite. */

@@ -5,7 +5,7 @@
 #ifndef BEAM_BEAM_GEOMETRY_STEPS_H_INCLUDED
 #define BEAM_BEAM_GEOMETRY_STEPS_H_INCLUDED
 
-#include "BeamGeometry.h"
+#include "BeamGeometryTypes.h"
 
 #include <cmath>
 
