@@ -3,9 +3,10 @@
 # counted by callgrind on the null driver.
 #
 # beam_render_loop renders one node N times. Callgrind collects only while
-# the node's own render() runs (--toggle-collect on that function, which
-# includes everything it calls), so the count divided by N is the cost of
-# one render() with nothing of the set-up or the loop in it.
+# the node's render() runs (--toggle-collect on that function, which
+# includes everything it calls; the beam's is its base's, shared by every
+# beam node), so the count divided by N is the cost of one render() with
+# nothing of the set-up or the loop in it.
 #
 # Usage: scripts/measure-callgrind.sh [build-dir] [renders]
 # Prints "callgrind beam <n>", "callgrind billboard <n>" and
@@ -27,11 +28,16 @@ instructions() {
 		"$loop" "$1" "$renders" >"$work/$1.log" 2>&1
 	local total
 	total=$(sed -n 's/^summary: *//p' "$out")
-	[ -n "$total" ] || { echo "measure-callgrind: no count for $1" >&2; cat "$work/$1.log" >&2; exit 1; }
+	# A function name that matches nothing collects nothing: a count of 0.
+	if [ -z "$total" ] || [ "$total" -eq 0 ]; then
+		echo "measure-callgrind: no count for $1 in $2" >&2
+		cat "$work/$1.log" >&2
+		exit 1
+	fi
 	awk -v t="$total" -v n="$renders" 'BEGIN { printf "%.1f\n", t / n }'
 }
 
-beam=$(instructions beam 'irr::scene::CBeamSceneNode::render()')
+beam=$(instructions beam 'irr::scene::CBeamSceneNodeBase::render()')
 billboard=$(instructions billboard 'irr::scene::CBillboardSceneNode::render()')
 echo "callgrind beam $beam"
 echo "callgrind billboard $billboard"
