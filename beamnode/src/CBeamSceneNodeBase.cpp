@@ -4,6 +4,7 @@
 #include "BeamGeometry.h"
 #include "BeamLog.h"
 #include "BeamLookHelpers.h"
+#include "BeamViewCache.h"
 
 namespace irr
 {
@@ -80,13 +81,13 @@ void CBeamSceneNodeBase::drawWithCamera()
 	const core::dimension2d<u32> picture = beam::getPictureSize(*driver);
 	// The caps face the camera and the strips lie across the beams as the
 	// picture shows them: without a frame of the camera nothing can.
-	beam::SBeamView view;
-	if (!beam::buildBeamView(*camera, picture, view))
+	const beam::SBeamView* view = beam::getBeamView(*camera, picture);
+	if (!view)
 		return;
 	beam::SPixelScale pixels;
 	if (Look.SizeInPixels)
 		beam::buildPixelScale(*camera, picture, pixels);
-	drawFrame(*driver, *camera, view, Look.SizeInPixels ? &pixels : nullptr);
+	drawFrame(*driver, *camera, *view, Look.SizeInPixels ? &pixels : nullptr);
 }
 
 video::SMaterial& CBeamSceneNodeBase::getMaterial(u32)

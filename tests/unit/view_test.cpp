@@ -12,7 +12,10 @@
 #include "CBeamSceneNode.h"
 #include "CRecordingVideoDriver.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 
 using namespace irr;
@@ -281,6 +284,117 @@ TEST(BeamPictureSize, TheViewportOrTheRenderTargetDrawnInto)
 		driver->Viewport = c.Viewport;
 		EXPECT_EQ(scene::beam::getPictureSize(*driver), c.Picture);
 	}
+	driver->drop();
+	device->drop();
+}
+
+// ---------------------------------------------------------------------------
+// One view for every beam node that a camera draws into a picture
+
+//! The bits of a vector's three floats.
+std::array<u32, 3> bitsOf(const vector3df& v)
+{
+	std::array<u32, 3> bits;
+	std::memcpy(bits.data(), &v.X, sizeof(u32));
+	std::memcpy(bits.data() + 1, &v.Y, sizeof(u32));
+	std::memcpy(bits.data() + 2, &v.Z, sizeof(u32));
+	return bits;
+}
+
+// Whatever changes between two renders, even within one frame (the camera,
+// its matrices, the viewport, the render target, the active camera), the
+// beam's vertices are those of a view built afresh for that render.
+TEST(BeamViewWithinAFrame, FollowsEveryChangeOfTheCameraAndThePicture)
+{
+	IrrlichtDevice* device = beamtest::createQuietNullDevice(core::dimension2du(640, 480));
+	CTargetDriver* driver = new CTargetDriver(device->getVideoDriver());
+	scene::ISceneManager* smgr = scene::createSceneManager(
+	    driver, device->getFileSystem(), device->getCursorControl(), device->getGUIEnvironment());
+	driver->Target = core::dimension2d<u32>(640, 480);
+	driver->Viewport = WholeWindow;
+	scene::ICameraSceneNode* camera = smgr->addCameraSceneNode();
+	beamtest::aimCamera(camera, {0, 0, -50}, {0, 0, 0}, {0, 1, 0});
+	const vector3df start(-10, -3, 5);
+	const vector3df end(12, 4, -2);
+	auto* beam = new scene::CBeamSceneNode(smgr->getRootSceneNode(), smgr, -1, start, end, 2.f);
+	beam->updateAbsolutePosition();
+
+	const auto expectFreshView = [&]
+	{
+		scene::ICameraSceneNode* active = smgr->getActiveCamera();
+		scene::beam::SBeamView view;
+		ASSERT_TRUE(
+		    scene::beam::buildBeamView(*active, scene::beam::getPictureSize(*driver), view));
+		scene::beam::SBeamEnds ends;
+		ends.Start = start;
+		ends.End = end;
+		ends.StartSize = ends.EndSize = 2.f;
+		video::S3DVertex expected[scene::beam::BeamVertexCount];
+		ASSERT_TRUE(scene::beam::buildBeam(view, ends, expected));
+		beam->render();
+		const video::S3DVertex* v = beam->getVertices();
+		for (u32 i = 0; i < scene::beam::BeamVertexCount; ++i)
+		{
+			SCOPED_TRACE(i);
+			EXPECT_EQ(bitsOf(v[i].Pos), bitsOf(expected[i].Pos));
+			EXPECT_EQ(bitsOf(v[i].Normal), bitsOf(expected[i].Normal));
+		}
+	};
+	const vector3df firstStrip = [&]
+	{
+		beam->render();
+		return beam->getVertices()[4].Pos;
+	}();
+	const struct
+	{
+		const char* Name;
+		std::function<void()> Change;
+	} steps[] = {
+	    {"Unchanged", [] {}},
+	    {"CameraMoved",
+	        [&] {
+		        beamtest::aimCamera(camera, {30, 20, -40}, {0, 0, 0}, {0, 1, 0});
+	        }},
+	    {"FieldOfView", [&] { camera->setFOV(0.6f); }},
+	    {"AspectRatio", [&] { camera->setAspectRatio(2.f); }},
+	    {"SplitScreenViewport", [&] { driver->Viewport = core::rect<s32>(320, 0, 640, 480); }},
+	    {"StretchedViewport", [&] { driver->Viewport = core::rect<s32>(20, 190, 620, 290); }},
+	    {"RenderTarget",
+	        [&]
+	        {
+		        driver->Target = core::dimension2d<u32>(128, 512);
+		        driver->Viewport = WholeWindow;
+	        }},
+	    {"OtherCamera",
+	        [&]
+	        {
+		        scene::ICameraSceneNode* other = smgr->addCameraSceneNode();
+		        beamtest::aimCamera(other, {0, 40, -10}, {0, 0, 0}, {0, 0, 1});
+		        smgr->setActiveCamera(other);
+	        }},
+	    {"FirstCameraAgain",
+	        [&]
+	        {
+		        smgr->setActiveCamera(camera);
+		        beamtest::aimCamera(camera, {0, 0, -50}, {0, 0, 0}, {0, 1, 0});
+		        camera->setFOV(core::PI / 2.5f);
+		        camera->setAspectRatio(4.f / 3.f);
+		        driver->Target = core::dimension2d<u32>(640, 480);
+		        driver->Viewport = WholeWindow;
+	        }},
+	};
+	for (const auto& step : steps)
+	{
+		SCOPED_TRACE(step.Name);
+		step.Change();
+		expectFreshView();
+	}
+	// Back where it started, the strip is where it was at first.
+	EXPECT_EQ(beam->getVertices()[4].Pos, firstStrip);
+
+	beam->remove();
+	beam->drop();
+	smgr->drop();
 	driver->drop();
 	device->drop();
 }
