@@ -200,6 +200,10 @@ private:
 	//! two gaps that has two points or more: its points, or when smoothing its
 	//! curve, as the last writeCurves() left it.
 	template <typename Draw> void forEachPiece(Draw&& draw) const;
+	//! Calls visit(first, count, offset) for each piece between two gaps, in
+	//! order: its points Points[first, first + count) and where its curve
+	//! starts in Curve.
+	template <typename Visit> void forEachPieceSpan(Visit&& visit) const;
 	//! Writes the curve of every piece into Curve and CurveAxes, one after another.
 	void writeCurves();
 	//! Writes segments [0, segments) of the curve through the piece

@@ -214,7 +214,7 @@ void CBeamTrailSceneNode::evaluateKeys(f32 t, f32& size, video::SColor& color) c
 	color = key[0].Color.getInterpolated(key[1].Color, 1.f - f);
 }
 
-template <typename Draw> void CBeamTrailSceneNode::forEachPiece(Draw&& draw) const
+template <typename Visit> void CBeamTrailSceneNode::forEachPieceSpan(Visit&& visit) const
 {
 	u32 first = 0;
 	u32 offset = 0;
@@ -223,31 +223,31 @@ template <typename Draw> void CBeamTrailSceneNode::forEachPiece(Draw&& draw) con
 		if (i + 1 < PointCount && !PointGaps[i])
 			continue;
 		const u32 count = i + 1 - first;
-		const u32 drawn = (count - 1) * (Smoothing + 1) + 1;
-		if (count >= 2 && Smoothing > 0)
-			draw(Curve.data() + offset, CurveAxes.data() + offset, drawn);
-		else if (count >= 2)
-			draw(Points.data() + first, PointAxes.data() + first, count);
+		visit(first, count, offset);
 		first = i + 1;
-		offset += drawn;
+		offset += (count - 1) * (Smoothing + 1) + 1;
 	}
+}
+
+template <typename Draw> void CBeamTrailSceneNode::forEachPiece(Draw&& draw) const
+{
+	forEachPieceSpan(
+	    [&](u32 first, u32 count, u32 offset)
+	    {
+		    if (count >= 2 && Smoothing > 0)
+			    draw(Curve.data() + offset, CurveAxes.data() + offset,
+			        (count - 1) * (Smoothing + 1) + 1);
+		    else if (count >= 2)
+			    draw(Points.data() + first, PointAxes.data() + first, count);
+	    });
 }
 
 void CBeamTrailSceneNode::writeCurves()
 {
 	if (Smoothing == 0)
 		return;
-	u32 first = 0;
-	u32 offset = 0;
-	for (u32 i = 0; i < PointCount; ++i)
-	{
-		if (i + 1 < PointCount && !PointGaps[i])
-			continue;
-		const u32 count = i + 1 - first;
-		writeCurve(first, count, offset, count - 1);
-		first = i + 1;
-		offset += (count - 1) * (Smoothing + 1) + 1;
-	}
+	forEachPieceSpan(
+	    [this](u32 first, u32 count, u32 offset) { writeCurve(first, count, offset, count - 1); });
 }
 
 void CBeamTrailSceneNode::writeCurve(u32 first, u32 count, u32 offset, u32 segments)
