@@ -170,7 +170,7 @@ SImage CRenderWindow::readWindow()
 {
 	const video::SExposedVideoData& data = driver()->getExposedVideoData();
 	auto* display = static_cast<Display*>(data.OpenGLLinux.X11Display);
-	const Window window = data.OpenGLLinux.X11Window;
+	const ::Window window = data.OpenGLLinux.X11Window;
 	SImage image;
 	if (!display || !window)
 		return image;
@@ -349,6 +349,15 @@ bool writeImage(video::IVideoDriver* driver, const SImage& image, const std::str
 	}
 	message << "\n  to accept the frame as the new reference, run with BEAM_UPDATE_REFERENCES=1";
 	return ::testing::AssertionFailure() << message.str();
+}
+
+CRenderWindow* Window = nullptr;
+
+int runInWindow(int argc, char** argv, u32 width, u32 height)
+{
+	::testing::InitGoogleTest(&argc, argv);
+	::testing::AddGlobalTestEnvironment(new CWindowEnvironment(width, height));
+	return RUN_ALL_TESTS();
 }
 
 } // namespace beamrender

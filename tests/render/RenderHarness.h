@@ -171,6 +171,34 @@ difference image are written into the build tree and named in the message. */
 ::testing::AssertionResult matchesReference(
     video::IVideoDriver* driver, const std::string& name, const SImage& frame);
 
+//! The one window of a test binary: made before its first test and closed
+//! after its last by CWindowEnvironment; null when no OpenGL window could be had.
+extern CRenderWindow* Window;
+
+//! Makes Window, of the given size, before the binary's first test and
+//! closes it after the last.
+class CWindowEnvironment : public ::testing::Environment
+{
+public:
+	explicit CWindowEnvironment(u32 width = DefaultFrameSize, u32 height = DefaultFrameSize)
+	    : Width(width), Height(height)
+	{
+	}
+	void SetUp() override { Window = CRenderWindow::create(Width, Height); }
+	void TearDown() override
+	{
+		delete Window;
+		Window = nullptr;
+	}
+
+private:
+	u32 Width;
+	u32 Height;
+};
+
+//! A pixel test binary's main(): runs its tests in a window of the given size.
+int runInWindow(int argc, char** argv, u32 width = DefaultFrameSize, u32 height = DefaultFrameSize);
+
 } // namespace beamrender
 
 #endif

@@ -16,20 +16,6 @@ using namespace beamrender;
 namespace
 {
 
-//! The one window of the test run.
-CRenderWindow* Window = nullptr;
-
-class RenderEnvironment : public ::testing::Environment
-{
-public:
-	void SetUp() override { Window = CRenderWindow::create(); }
-	void TearDown() override
-	{
-		delete Window;
-		Window = nullptr;
-	}
-};
-
 class ChainRender : public ::testing::Test
 {
 protected:
@@ -227,7 +213,5 @@ TEST_F(ChainRender, BranchedLightning)
 
 int main(int argc, char** argv)
 {
-	::testing::InitGoogleTest(&argc, argv);
-	::testing::AddGlobalTestEnvironment(new RenderEnvironment);
-	return RUN_ALL_TESTS();
+	return runInWindow(argc, argv);
 }

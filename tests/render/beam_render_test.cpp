@@ -14,25 +14,6 @@ using namespace beamrender;
 namespace
 {
 
-//! The one window of the test run, made by the environment below.
-CRenderWindow* Window = nullptr;
-
-class RenderEnvironment : public ::testing::Environment
-{
-public:
-	RenderEnvironment(u32 width, u32 height) : Width(width), Height(height) {}
-	void SetUp() override { Window = CRenderWindow::create(Width, Height); }
-	void TearDown() override
-	{
-		delete Window;
-		Window = nullptr;
-	}
-
-private:
-	u32 Width;
-	u32 Height;
-};
-
 constexpr u32 NoDebug = scene::EDS_OFF;
 
 // Beams facing the camera at one depth, thick enough (about 66 pixels) that
@@ -1024,6 +1005,6 @@ int main(int argc, char** argv)
 		}
 	}
 	std::printf("window %u x %u\n", width, height);
-	::testing::AddGlobalTestEnvironment(new RenderEnvironment(width, height));
+	::testing::AddGlobalTestEnvironment(new CWindowEnvironment(width, height));
 	return RUN_ALL_TESTS();
 }

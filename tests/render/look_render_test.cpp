@@ -15,20 +15,6 @@ using namespace beamrender;
 namespace
 {
 
-//! The one window of the test run.
-CRenderWindow* Window = nullptr;
-
-class RenderEnvironment : public ::testing::Environment
-{
-public:
-	void SetUp() override { Window = CRenderWindow::create(); }
-	void TearDown() override
-	{
-		delete Window;
-		Window = nullptr;
-	}
-};
-
 //! One beam with a look, in front of the harness's camera.
 struct SLookScene
 {
@@ -292,7 +278,5 @@ INSTANTIATE_TEST_SUITE_P(AllScenes, LookReferences, ::testing::ValuesIn(AllScene
 
 int main(int argc, char** argv)
 {
-	::testing::InitGoogleTest(&argc, argv);
-	::testing::AddGlobalTestEnvironment(new RenderEnvironment());
-	return RUN_ALL_TESTS();
+	return runInWindow(argc, argv);
 }

@@ -13,20 +13,6 @@ using namespace beamrender;
 namespace
 {
 
-//! The one window of the test run.
-CRenderWindow* Window = nullptr;
-
-class RenderEnvironment : public ::testing::Environment
-{
-public:
-	void SetUp() override { Window = CRenderWindow::create(); }
-	void TearDown() override
-	{
-		delete Window;
-		Window = nullptr;
-	}
-};
-
 class TrailFacingRender : public ::testing::Test
 {
 protected:
@@ -199,7 +185,5 @@ TEST_F(TrailFacingRender, SkidMarks)
 
 int main(int argc, char** argv)
 {
-	::testing::InitGoogleTest(&argc, argv);
-	::testing::AddGlobalTestEnvironment(new RenderEnvironment);
-	return RUN_ALL_TESTS();
+	return runInWindow(argc, argv);
 }

@@ -38,20 +38,6 @@ constexpr f64 StripPixels = 32.0;
 //! The strip's direction on the screen, degrees anticlockwise from +x.
 constexpr f64 StripDegrees = 30.0;
 
-//! The one window of the test run.
-CRenderWindow* Window = nullptr;
-
-class RenderEnvironment : public ::testing::Environment
-{
-public:
-	void SetUp() override { Window = CRenderWindow::create(WindowWidth, WindowHeight); }
-	void TearDown() override
-	{
-		delete Window;
-		Window = nullptr;
-	}
-};
-
 struct SView
 {
 	const char* Name;
@@ -502,7 +488,5 @@ INSTANTIATE_TEST_SUITE_P(Nodes, SolidRender,
 
 int main(int argc, char** argv)
 {
-	::testing::InitGoogleTest(&argc, argv);
-	::testing::AddGlobalTestEnvironment(new RenderEnvironment);
-	return RUN_ALL_TESTS();
+	return runInWindow(argc, argv, WindowWidth, WindowHeight);
 }
