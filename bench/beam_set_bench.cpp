@@ -238,26 +238,28 @@ void BM_SideBySide(benchmark::State& state)
 		    perBeam(0) / perBeam(d);
 }
 
-//! The beam set in a scene of the set.
-scene::CBeamSetSceneNode* findSet(scene::ISceneManager* smgr)
+//! The scene of count beams in one set (smgr) and its set; null, the
+//! benchmark skipped with the reason, when either cannot be had.
+scene::CBeamSetSceneNode* getSetScene(
+    benchmark::State& state, u32 count, scene::ISceneManager*& smgr)
 {
-	for (scene::ISceneNode* node : smgr->getRootSceneNode()->getChildren())
-		if (node->getType() == scene::ESNT_BEAM_SET)
-			return static_cast<scene::CBeamSetSceneNode*>(node);
+	std::string error;
+	smgr = scenes().get(EBeamDrawing::Set, count, error);
+	if (smgr)
+		for (scene::ISceneNode* node : smgr->getRootSceneNode()->getChildren())
+			if (node->getType() == scene::ESNT_BEAM_SET)
+				return static_cast<scene::CBeamSetSceneNode*>(node);
+	state.SkipWithError(error.empty() ? "no beam set in the scene" : error.c_str());
 	return nullptr;
 }
 
 void BM_MovingSet(benchmark::State& state)
 {
 	const u32 count = static_cast<u32>(state.range(0));
-	std::string error;
-	scene::ISceneManager* smgr = scenes().get(EBeamDrawing::Set, count, error);
-	scene::CBeamSetSceneNode* set = smgr ? findSet(smgr) : nullptr;
+	scene::ISceneManager* smgr = nullptr;
+	scene::CBeamSetSceneNode* set = getSetScene(state, count, smgr);
 	if (!set)
-	{
-		state.SkipWithError(error.empty() ? "no beam set in the scene" : error.c_str());
 		return;
-	}
 	// Every beam flies half a unit along itself and back, as tracers move:
 	// the beams on the box's faces move inwards as often as outwards.
 	std::vector<beam_bench::SBeamLine> lines(count);
@@ -337,14 +339,10 @@ void BM_Threads(benchmark::State& state)
 {
 	const u32 count = static_cast<u32>(state.range(0));
 	const u32 threads = static_cast<u32>(state.range(1));
-	std::string error;
-	scene::ISceneManager* smgr = scenes().get(EBeamDrawing::Set, count, error);
-	scene::CBeamSetSceneNode* set = smgr ? findSet(smgr) : nullptr;
+	scene::ISceneManager* smgr = nullptr;
+	scene::CBeamSetSceneNode* set = getSetScene(state, count, smgr);
 	if (!set)
-	{
-		state.SkipWithError(error.empty() ? "no beam set in the scene" : error.c_str());
 		return;
-	}
 	const std::vector<double> perBeam = timeSetWays(
 	    state, smgr, 2, count, [&](u32 way) { set->setWorkerThreads(way == 0 ? 1 : threads); });
 	set->setWorkerThreads(1);
@@ -358,14 +356,10 @@ void BM_Threads(benchmark::State& state)
 void BM_Capless(benchmark::State& state)
 {
 	const u32 count = static_cast<u32>(state.range(0));
-	std::string error;
-	scene::ISceneManager* smgr = scenes().get(EBeamDrawing::Set, count, error);
-	scene::CBeamSetSceneNode* set = smgr ? findSet(smgr) : nullptr;
+	scene::ISceneManager* smgr = nullptr;
+	scene::CBeamSetSceneNode* set = getSetScene(state, count, smgr);
 	if (!set)
-	{
-		state.SkipWithError(error.empty() ? "no beam set in the scene" : error.c_str());
 		return;
-	}
 	const std::vector<double> perBeam =
 	    timeSetWays(state, smgr, 2, count, [&](u32 way) { set->setCaps(way == 0); });
 	set->setCaps(true);
