@@ -21,6 +21,26 @@ IrrlichtDevice* createQuietNullDevice(const core::dimension2du& windowSize)
 	return device;
 }
 
+bool CWarningLog::OnEvent(const SEvent& event)
+{
+	if (event.EventType != EET_LOG_TEXT_EVENT || event.LogEvent.Level != ELL_WARNING)
+		return false;
+	Warnings.emplace_back(event.LogEvent.Text);
+	return true;
+}
+
+IrrlichtDevice* createNullDeviceLoggingTo(CWarningLog& log)
+{
+	SIrrlichtCreationParameters parameters;
+	parameters.DriverType = video::EDT_NULL;
+	parameters.LoggingLevel = ELL_WARNING;
+	parameters.EventReceiver = &log;
+	IrrlichtDevice* device = createDeviceEx(parameters);
+	if (!device)
+		std::abort(); // the null driver needs nothing of the machine
+	return device;
+}
+
 void registerBeamFactory(scene::ISceneManager* smgr)
 {
 	scene::ISceneNodeFactory* factory = new scene::CBeamSceneNodeFactory(smgr);

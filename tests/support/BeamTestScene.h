@@ -10,6 +10,8 @@
 #include <irrlicht.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace beamtest
 {
@@ -19,6 +21,18 @@ namespace beamtest
 camera's projection unless a size is given. */
 irr::IrrlichtDevice* createQuietNullDevice(
     const irr::core::dimension2du& windowSize = irr::core::dimension2du(512, 512));
+
+//! Keeps the engine's warnings, which then do not show in the test output.
+class CWarningLog : public irr::IEventReceiver
+{
+public:
+	bool OnEvent(const irr::SEvent& event) override;
+	std::vector<std::string> Warnings;
+};
+
+//! A device with the null driver whose warnings go into log, which must
+//! outlive it. Never null.
+irr::IrrlichtDevice* createNullDeviceLoggingTo(CWarningLog& log);
 
 //! Registers the beam nodes' factory with smgr, which then holds it, so that
 //! its scene files can hold beams, sets, chains and trails.

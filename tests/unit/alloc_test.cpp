@@ -326,32 +326,13 @@ TEST_P(ChainAllocations, NoneWhileABoltFollowsTwoNodes)
 
 INSTANTIATE_TEST_SUITE_P(DebugData, ChainAllocations, ::testing::Values(0u, 9u));
 
-//! Keeps the engine's warnings, which the device's logger hands to its event receiver.
-class CWarningLog : public IEventReceiver
-{
-public:
-	bool OnEvent(const SEvent& event) override
-	{
-		if (event.EventType != EET_LOG_TEXT_EVENT || event.LogEvent.Level != ELL_WARNING)
-			return false;
-		Warnings.emplace_back(event.LogEvent.Text);
-		return true;
-	}
-	std::vector<std::string> Warnings;
-};
-
 //! A null device that logs warnings into a log, and a set of beams.
 class BeamSetWithoutMemory : public ::testing::Test
 {
 protected:
 	void SetUp() override
 	{
-		SIrrlichtCreationParameters params;
-		params.DriverType = video::EDT_NULL;
-		params.LoggingLevel = ELL_WARNING;
-		params.EventReceiver = &Log;
-		Device = createDeviceEx(params);
-		ASSERT_NE(Device, nullptr);
+		Device = beamtest::createNullDeviceLoggingTo(Log);
 		scene::ISceneManager* smgr = Device->getSceneManager();
 		beamtest::addTestCamera(smgr, core::vector3df(0, 0, 0), core::vector3df(0, 0, 1));
 		Set = beamtest::handToParent(new scene::CBeamSetSceneNode(smgr->getRootSceneNode(), smgr));
@@ -376,7 +357,7 @@ protected:
 			EXPECT_EQ(Set->getBeamStart(i), core::vector3df(static_cast<f32>(i), 0, 20));
 	}
 
-	CWarningLog Log;
+	beamtest::CWarningLog Log;
 	IrrlichtDevice* Device = nullptr;
 	scene::CBeamSetSceneNode* Set = nullptr;
 };

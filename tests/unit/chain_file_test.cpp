@@ -318,74 +318,67 @@ TEST_F(ChainFile, MalformedTrailSettingsKeepTheirValues)
 	EXPECT_EQ(trail->getFacingAxis(), vector3df(0, 1, 0));
 }
 
-//! Counts the engine's warnings, which the device's logger hands to its event receiver.
-class CWarningCount : public IEventReceiver
+//! A trail on a null device whose warnings are kept.
+class TrailFile : public ::testing::Test
 {
-public:
-	bool OnEvent(const SEvent& event) override
+protected:
+	void SetUp() override
 	{
-		if (event.EventType != EET_LOG_TEXT_EVENT || event.LogEvent.Level != ELL_WARNING)
-			return false;
-		++Warnings;
-		return true;
+		Device = beamtest::createNullDeviceLoggingTo(Log);
+		scene::ISceneManager* smgr = Device->getSceneManager();
+		Trail = beamtest::handToParent(
+		    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
 	}
-	u32 Warnings = 0;
+	void TearDown() override { Device->drop(); }
+
+	//! Reads in into the trail and returns how many warnings it gave.
+	size_t read(io::IAttributes* in)
+	{
+		Log.Warnings.clear();
+		Trail->deserializeAttributes(in);
+		return Log.Warnings.size();
+	}
+
+	io::IAttributes* createAttributes() const
+	{
+		return Device->getFileSystem()->createEmptyAttributes();
+	}
+
+	beamtest::CWarningLog Log; // outlives the device
+	IrrlichtDevice* Device = nullptr;
+	scene::CBeamTrailSceneNode* Trail = nullptr;
 };
 
 // A point limit the trail refuses in a file keeps the old one and says so,
 // as the other refusals of a file do; an accepted one is silent.
-TEST(TrailFile, RefusedPointLimitWarnsOnce)
+TEST_F(TrailFile, RefusedPointLimitWarnsOnce)
 {
-	CWarningCount log;
-	SIrrlichtCreationParameters params;
-	params.DriverType = video::EDT_NULL;
-	params.LoggingLevel = ELL_WARNING;
-	params.EventReceiver = &log;
-	IrrlichtDevice* device = createDeviceEx(params);
-	ASSERT_NE(device, nullptr);
-	scene::ISceneManager* smgr = device->getSceneManager();
-	auto* trail = beamtest::handToParent(
-	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
 	const std::vector<std::pair<s32, u32>> cases = {
 	    {5, 0}, {1, 1}, {0, 1}, {-3, 1}, {static_cast<s32>(scene::beam::MaxChainPoints) + 1, 1}};
 	// A curve past the chain's limit is refused as the limit is; the limit read first.
-	io::IAttributes* curved = device->getFileSystem()->createEmptyAttributes();
+	io::IAttributes* curved = createAttributes();
 	curved->addInt("MaxPoints", 5);
 	curved->addInt("Smoothing", 5000);
-	trail->deserializeAttributes(curved);
-	EXPECT_EQ(log.Warnings, 1u);
-	EXPECT_EQ(trail->getSmoothing(), 0u);
+	EXPECT_EQ(read(curved), 1u);
+	EXPECT_EQ(Trail->getSmoothing(), 0u);
 	curved->setAttribute("Smoothing", 3);
-	trail->deserializeAttributes(curved);
-	EXPECT_EQ(trail->getSmoothing(), 3u);
+	read(curved);
+	EXPECT_EQ(Trail->getSmoothing(), 3u);
 	curved->drop();
 	for (const auto& [count, warnings] : cases)
 	{
-		log.Warnings = 0;
-		io::IAttributes* in = device->getFileSystem()->createEmptyAttributes();
+		io::IAttributes* in = createAttributes();
 		in->addInt("MaxPoints", count);
-		trail->deserializeAttributes(in);
+		EXPECT_EQ(read(in), warnings) << "MaxPoints " << count;
 		in->drop();
-		EXPECT_EQ(log.Warnings, warnings) << "MaxPoints " << count;
-		EXPECT_EQ(trail->getMaxPoints(), 5u) << "MaxPoints " << count;
+		EXPECT_EQ(Trail->getMaxPoints(), 5u) << "MaxPoints " << count;
 	}
-	device->drop();
 }
 
 // A trail's curve in a file is taken whole or not at all: refused, the trail
 // keeps the curve of its head and tail settings and says so.
-TEST(TrailFile, RefusedKeysWarnAndKeepTheHeadAndTail)
+TEST_F(TrailFile, RefusedKeysWarnAndKeepTheHeadAndTail)
 {
-	CWarningCount log;
-	SIrrlichtCreationParameters params;
-	params.DriverType = video::EDT_NULL;
-	params.LoggingLevel = ELL_WARNING;
-	params.EventReceiver = &log;
-	IrrlichtDevice* device = createDeviceEx(params);
-	ASSERT_NE(device, nullptr);
-	scene::ISceneManager* smgr = device->getSceneManager();
-	auto* trail = beamtest::handToParent(
-	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
 	std::wstring nine;
 	for (u32 i = 0; i < 9; ++i)
 		nine += std::to_wstring(i) + L"e-1 1 ffffffff;";
@@ -398,24 +391,21 @@ TEST(TrailFile, RefusedKeysWarnAndKeepTheHeadAndTail)
 	for (const auto& [text, count] : cases)
 	{
 		SCOPED_TRACE(std::string(text.begin(), text.end()));
-		log.Warnings = 0;
-		io::IAttributes* in = device->getFileSystem()->createEmptyAttributes();
+		io::IAttributes* in = createAttributes();
 		in->addString("HeadSize", "3");
 		in->addString("TailSize", "0.5");
 		in->addString("Keys", text.c_str());
-		trail->deserializeAttributes(in);
+		EXPECT_EQ(read(in), count == 2 ? 1u : 0u);
 		in->drop();
-		EXPECT_EQ(log.Warnings, count == 2 ? 1u : 0u);
-		ASSERT_EQ(trail->getKeyCount(), count);
+		ASSERT_EQ(Trail->getKeyCount(), count);
 		if (count == 2)
 		{
-			EXPECT_EQ(trail->getHeadSize(), 3.f);
-			EXPECT_EQ(trail->getTailSize(), 0.5f);
+			EXPECT_EQ(Trail->getHeadSize(), 3.f);
+			EXPECT_EQ(Trail->getTailSize(), 0.5f);
 		}
 		else
-			EXPECT_EQ(trail->getKey(1).Color, video::SColor(0x80FFFFFF));
+			EXPECT_EQ(Trail->getKey(1).Color, video::SColor(0x80FFFFFF));
 	}
-	device->drop();
 }
 
 // A bolt comes back with its settings exactly, without the node it followed,
