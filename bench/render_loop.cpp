@@ -1,5 +1,7 @@
 // Renders one node N times on the null driver: "beam" or "billboard",
-// for counting instructions per render() under callgrind.
+// for counting instructions per render() under callgrind; "beam-moving"
+// renders the beam with two cameras taking turns, so that each render() has
+// a camera other than the last one's, as when the camera moves every frame.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,19 +12,27 @@ namespace
 {
 
 //! Kept out of line so that callgrind can collect exactly these calls.
-__attribute__((noinline)) void renderTimes(irr::scene::ISceneNode* node, long count)
+/** cameras, when not null, are made active in turns between the renders. */
+__attribute__((noinline)) void renderTimes(irr::scene::ISceneManager* smgr,
+    irr::scene::ISceneNode* node, long count, irr::scene::ICameraSceneNode* const* cameras)
 {
 	for (long i = 0; i < count; ++i)
+	{
+		if (cameras)
+			smgr->setActiveCamera(cameras[i % 2]);
 		node->render();
+	}
 }
 
 } // end anonymous namespace
 
 int main(int argc, char** argv)
 {
-	if (argc < 2 || (std::strcmp(argv[1], "beam") != 0 && std::strcmp(argv[1], "billboard") != 0))
+	const bool moving = argc >= 2 && std::strcmp(argv[1], "beam-moving") == 0;
+	if (argc < 2 ||
+	    (std::strcmp(argv[1], "beam") != 0 && std::strcmp(argv[1], "billboard") != 0 && !moving))
 	{
-		std::fprintf(stderr, "usage: beam_render_loop beam|billboard [count]\n");
+		std::fprintf(stderr, "usage: beam_render_loop beam|beam-moving|billboard [count]\n");
 		return 2;
 	}
 	const long count = argc > 2 ? std::atol(argv[2]) : 10000;
@@ -32,10 +42,20 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "beam_render_loop: no null-driver device\n");
 		return 1;
 	}
+	// The second camera a step to the side of the first, looking at the same point.
+	irr::scene::ICameraSceneNode* cameras[2] = {scene.Smgr->getActiveCamera(), nullptr};
+	if (moving)
+	{
+		cameras[1] = scene.Smgr->addCameraSceneNode(
+		    nullptr, irr::core::vector3df(1.f, 0.f, 0.f), cameras[0]->getTarget());
+		cameras[1]->updateAbsolutePosition();
+		cameras[1]->render();
+	}
 	// The scene graph holds the nodes; the analyser cannot follow the
 	// engine's reference counts.
 	// NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete)
-	renderTimes(std::strcmp(argv[1], "beam") == 0 ? scene.Beam : scene.Billboard, count);
+	renderTimes(scene.Smgr, std::strcmp(argv[1], "billboard") == 0 ? scene.Billboard : scene.Beam,
+	    count, moving ? cameras : nullptr);
 	std::printf("%s: %ld renders\n", argv[1], count);
 	scene.close();
 	return 0;

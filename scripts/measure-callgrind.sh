@@ -9,8 +9,10 @@
 # nothing of the set-up or the loop in it.
 #
 # Usage: scripts/measure-callgrind.sh [build-dir] [renders]
-# Prints "callgrind beam <n>", "callgrind billboard <n>" and
-# "callgrind ratio <r>" (instructions per render, beam / billboard).
+# Prints "callgrind beam <n>", "callgrind billboard <n>",
+# "callgrind ratio <r>" (instructions per render, beam / billboard) and
+# "callgrind beam-moving <n>": the beam with two cameras taking turns, so
+# that no render() finds the camera's view of the one before.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-perf}
@@ -39,6 +41,8 @@ instructions() {
 
 beam=$(instructions beam 'irr::scene::CBeamSceneNodeBase::render()')
 billboard=$(instructions billboard 'irr::scene::CBillboardSceneNode::render()')
+moving=$(instructions beam-moving 'irr::scene::CBeamSceneNodeBase::render()')
 echo "callgrind beam $beam"
 echo "callgrind billboard $billboard"
 awk -v a="$beam" -v b="$billboard" 'BEGIN { printf "callgrind ratio %.3f\n", a / b }'
+echo "callgrind beam-moving $moving"
