@@ -195,6 +195,18 @@ class ChainAllocations : public ::testing::TestWithParam<u32>
 {
 };
 
+//! The allocations that frames calls of frame() make, after warmUps calls
+//! that are not counted.
+template <typename Frame> unsigned long countAllocations(int warmUps, int frames, Frame&& frame)
+{
+	for (int i = 0; i < warmUps; ++i)
+		frame();
+	const unsigned long before = beamAllocationCount();
+	for (int i = 0; i < frames; ++i)
+		frame();
+	return beamAllocationCount() - before;
+}
+
 // Drawing a chain allocates nothing, nor does moving its points, removing
 // them and adding them again within the memory it holds.
 TEST_P(ChainAllocations, NoneWhileRenderingOrReusingItsMemory)
@@ -270,15 +282,8 @@ TEST_P(ChainAllocations, NoneWhileATrailFollowsANode)
 		trail->OnAnimate(time);
 		trail->render();
 	};
-	for (int i = 0; i < 100; ++i) // warm-up: the ring fills and ages
-		frame();
-
-	const unsigned long before = beamAllocationCount();
-	for (int i = 0; i < 500; ++i)
-		frame();
-	const unsigned long during = beamAllocationCount() - before;
-
-	EXPECT_EQ(during, 0u);
+	// The warm-up fills the ring, and its points age.
+	EXPECT_EQ(countAllocations(100, 500, frame), 0u);
 	EXPECT_GE(trail->getPointCount(), 8u) << "the trail grew";
 	device->drop();
 }
@@ -311,15 +316,7 @@ TEST_P(ChainAllocations, NoneWhileABoltFollowsTwoNodes)
 		bolt->OnAnimate(time);
 		bolt->render();
 	};
-	for (int i = 0; i < 10; ++i) // warm-up
-		frame();
-
-	const unsigned long before = beamAllocationCount();
-	for (int i = 0; i < 500; ++i)
-		frame();
-	const unsigned long during = beamAllocationCount() - before;
-
-	EXPECT_EQ(during, 0u);
+	EXPECT_EQ(countAllocations(10, 500, frame), 0u);
 	EXPECT_GT(bolt->getVertexCount(), 0u) << "the bolt was drawn";
 	device->drop();
 }
