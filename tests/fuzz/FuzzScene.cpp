@@ -1,5 +1,6 @@
 #include "FuzzScene.h"
 
+#include "BeamGeometry.h"
 #include "CBeamSceneNodeFactory.h"
 
 #include <cmath>
@@ -115,14 +116,9 @@ std::string beamsText(FuzzedDataProvider& in)
 namespace
 {
 
-bool isFinite(const core::vector3df& v)
-{
-	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
-}
-
 bool finiteBeam(const scene::CBeamSetSceneNode& set, u32 i)
 {
-	return isFinite(set.getBeamStart(i)) && isFinite(set.getBeamEnd(i)) &&
+	return scene::beam::isFinite(set.getBeamStart(i)) && scene::beam::isFinite(set.getBeamEnd(i)) &&
 	       std::isfinite(set.getBeamSize(i));
 }
 
@@ -155,7 +151,7 @@ void checkSet(const scene::CBeamSetSceneNode& set, bool readFromText)
 	const video::S3DVertex* vertices = set.getVertices();
 	const u32 perBeam = set.getBeamVertexCount();
 	for (u32 k = 0; vertices && k < count * perBeam; ++k)
-		if (!isFinite(vertices[k].Pos) && finiteBeam(set, k / perBeam))
+		if (!scene::beam::isFinite(vertices[k].Pos) && finiteBeam(set, k / perBeam))
 			fail("a vertex of a finite beam is not finite: " + std::to_string(k));
 }
 

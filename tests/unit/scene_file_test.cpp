@@ -136,11 +136,6 @@ std::vector<std::string> nodeTypesInFile(IrrlichtDevice* device, const io::path&
 	return types;
 }
 
-bool isFinite(const core::vector3df& v)
-{
-	return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
-}
-
 //! Scene files in a temporary folder, written by one null device and read by another.
 class BeamSceneFile : public ::testing::Test
 {
@@ -383,7 +378,7 @@ TEST_F(BeamSceneFile, MalformedValuesLoadAsFiniteBeams)
 		scene::CBeamSceneNode* beam = loadedBeam(entry.Name);
 		ASSERT_NE(beam, nullptr);
 		EXPECT_TRUE(std::isfinite(beam->getSize()));
-		EXPECT_TRUE(isFinite(beam->getEndPosition()));
+		EXPECT_TRUE(beamtest::isFinite(beam->getEndPosition()));
 		// The box still holds the start point and whatever end point was read.
 		EXPECT_TRUE(beam->getBoundingBox().isPointInside(core::vector3df(0.f, 0.f, 0.f)));
 		EXPECT_TRUE(beam->getBoundingBox().isPointInside(beam->getEndPosition()));
