@@ -60,6 +60,8 @@ PW_WINDOW=
 PW_SPY_PID=
 PW_RC=
 PW_EXIT_SECONDS=
+PW_DRAWN=0
+PW_MOVED=0
 PW_STARTED=()
 PW_NAME=${0##*/}
 
@@ -309,6 +311,28 @@ pw_colours()
 	convert "$1" -alpha off -format %c histogram:info:- 2>/dev/null | awk -v clear="$PW_CLEAR_COLOUR" '
 		{ n = $1; sub(":", "", n); if ($3 == clear) c += n; else { o += n; k++ } }
 		END { printf "%d %d %d\n", c, o, k }'
+}
+
+# pw_drawn_and_moving DRAWN MOVED: photographs the window twice, half a
+# second apart, into $PW_TMP/a.png and $PW_TMP/b.png, and sets PW_DRAWN to
+# the pixels of the first that are not the clear colour and PW_MOVED to the
+# pixels that changed between the two; fails, saying why, unless PW_DRAWN is
+# more than DRAWN and PW_MOVED more than MOVED.
+pw_drawn_and_moving()
+{
+	PW_DRAWN=0
+	PW_MOVED=0
+	if ! pw_shot "$PW_TMP/a.png" || ! sleep 0.5 || ! pw_shot "$PW_TMP/b.png"; then
+		pw_say "cannot photograph the window"
+		return 1
+	fi
+	read -r _ PW_DRAWN _ < <(pw_colours "$PW_TMP/a.png")
+	PW_MOVED=$(compare -metric AE "$PW_TMP/a.png" "$PW_TMP/b.png" null: 2>&1)
+	[ "${PW_DRAWN:-0}" -gt "$1" ] || { pw_say "only '$PW_DRAWN' pixels drawn"; return 1; }
+	[ "${PW_MOVED%%.*}" -gt "$2" ] 2>/dev/null || {
+		pw_say "only '$PW_MOVED' pixels changed in half a second"
+		return 1
+	}
 }
 
 pw_close() { "$PW_BIN/beam_wm_close" "$PW_WINDOW" >/dev/null; }

@@ -58,13 +58,7 @@ pw_start_xvfb || exit 2
 
 # Running: the bolts are drawn (many pixels differ from the clear colour) and flicker.
 run_window
-pw_shot "$PW_TMP/a.png" || fail "cannot photograph the window"
-sleep 0.5
-pw_shot "$PW_TMP/b.png" || fail "cannot photograph the window"
-read -r _ drawn _ < <(pw_colours "$PW_TMP/a.png")
-moved=$(compare -metric AE "$PW_TMP/a.png" "$PW_TMP/b.png" null: 2>&1)
-[ "${drawn:-0}" -gt 3000 ] || fail "only '$drawn' pixels drawn"
-[ "${moved%%.*}" -gt 500 ] 2>/dev/null || fail "only '$moved' pixels changed in half a second"
+pw_drawn_and_moving 3000 500 || fail "not drawn, or not moving"
 close_window
 
 # Still: the README's picture.
@@ -78,4 +72,4 @@ if [ -z "$shot" ]; then
 		fail "the still frame differs from $picture in '$different' pixels"
 fi
 close_window
-echo "beam_lightning_test: caption '$caption', $drawn pixels drawn, $moved changed in 0.5 s, still frame ${different:-written} pixels off the picture"
+echo "beam_lightning_test: caption '$caption', $PW_DRAWN pixels drawn, $PW_MOVED changed in 0.5 s, still frame ${different:-written} pixels off the picture"

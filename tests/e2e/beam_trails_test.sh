@@ -37,16 +37,12 @@ pw_focus 10 || fail "cannot focus the window"
 caption=$(pw_wait_fps_caption 30) || fail "caption without a frame rate after 30 s: '$(pw_caption)'"
 
 # Trails and the bolt are drawn (many pixels differ from the clear colour) and they move.
-pw_shot "$PW_TMP/a.png" || fail "cannot photograph the window"
-sleep 0.5
-pw_shot "$PW_TMP/b.png" || fail "cannot photograph the window"
-read -r _ drawn _ < <(pw_colours "$PW_TMP/a.png")
-moved=$(compare -metric AE "$PW_TMP/a.png" "$PW_TMP/b.png" null: 2>&1)
+drawn_and_moving=0
+pw_drawn_and_moving 3000 500 || drawn_and_moving=1
 [ -z "$shot" ] || cp "$PW_TMP/a.png" "$shot"
-[ "${drawn:-0}" -gt 3000 ] || fail "only '$drawn' pixels drawn"
-[ "${moved%%.*}" -gt 500 ] 2>/dev/null || fail "only '$moved' pixels changed in half a second"
+[ "$drawn_and_moving" -eq 0 ] || fail "not drawn, or not moving"
 
 pw_close || fail "cannot close the window"
 pw_wait_exit 10 || fail "still running 10 s after its window was closed"
 [ "$PW_RC" = 0 ] || fail "exit status $PW_RC"
-echo "beam_trails_test: caption '$caption', $drawn pixels drawn, $moved changed in 0.5 s"
+echo "beam_trails_test: caption '$caption', $PW_DRAWN pixels drawn, $PW_MOVED changed in 0.5 s"
