@@ -55,6 +55,9 @@ protected:
 
 	//! Draws the geometry as last built, with the wireframe overlay when it is on.
 	void drawGeometry(video::IVideoDriver& driver) const;
+	//! A box around points in world coordinates, turned into the node's
+	//! space (as it is, where the node's transformation has no inverse).
+	core::aabbox3d<f32> getBoxInNodeSpace(const core::aabbox3d<f32>& world) const;
 
 	std::vector<SBeamPoint> Points;
 	std::unique_ptr<beam::CChainGeometry> Geometry;

@@ -52,5 +52,15 @@ void CBeamChainSceneNodeBase::drawGeometry(video::IVideoDriver& driver) const
 	    [&](const video::SMaterial& material) { Geometry->draw(&driver, material, Look.Caps); });
 }
 
+core::aabbox3d<f32> CBeamChainSceneNodeBase::getBoxInNodeSpace(
+    const core::aabbox3d<f32>& world) const
+{
+	core::aabbox3d<f32> box = world;
+	core::matrix4 toLocal;
+	if (!AbsoluteTransformation.isIdentity() && AbsoluteTransformation.getInverse(toLocal))
+		toLocal.transformBoxEx(box);
+	return box;
+}
+
 } // end namespace scene
 } // end namespace irr

@@ -177,11 +177,7 @@ void CBeamLightningSceneNode::rebuildBoundingBox()
 	if (beam::isFinite(low - grow) && beam::isFinite(high + grow))
 		world = core::aabbox3d<f32>(low - grow, high + grow);
 	// The points are in world coordinates; the box is in the bolt's space.
-	core::matrix4 toLocal;
-	if (AbsoluteTransformation.isIdentity() || !AbsoluteTransformation.getInverse(toLocal))
-		Box = world;
-	else
-		toLocal.transformBoxEx(Box = world);
+	Box = getBoxInNodeSpace(world);
 }
 
 void CBeamLightningSceneNode::drawFrame(video::IVideoDriver& driver, const ICameraSceneNode&,

@@ -306,11 +306,7 @@ void CBeamTrailSceneNode::rebuildBoundingBox()
 		return;
 	}
 	// The points are in world coordinates; the box is in the trail's space.
-	core::matrix4 toLocal;
-	if (AbsoluteTransformation.isIdentity() || !AbsoluteTransformation.getInverse(toLocal))
-		Box = world;
-	else
-		toLocal.transformBoxEx(Box = world);
+	Box = getBoxInNodeSpace(world);
 }
 
 bool CBeamTrailSceneNode::isEmpty() const
