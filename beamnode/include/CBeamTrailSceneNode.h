@@ -97,7 +97,11 @@ public:
 	//! from the last one (default 1). Not a positive finite number: refused.
 	void setSegmentLength(f32 length);
 	f32 getSegmentLength() const;
-	//! Points older than this many milliseconds are gone (default 1000; 0 is taken as 1).
+	//! The longest lifetime, 2^31 - 1 ms (24.8 days): the most a scene file's
+	//! "Lifetime", an int, holds.
+	static constexpr u32 MaxLifetime = 0x7FFFFFFF;
+	//! Points older than this many milliseconds are gone (default 1000; 0 is
+	//! taken as 1, more than MaxLifetime as MaxLifetime).
 	void setLifetime(u32 milliseconds);
 	u32 getLifetime() const;
 	//! At most this many points, head included (2 to CBeamChainSceneNode's

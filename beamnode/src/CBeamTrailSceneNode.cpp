@@ -493,7 +493,8 @@ f32 CBeamTrailSceneNode::getSegmentLength() const
 
 void CBeamTrailSceneNode::setLifetime(u32 milliseconds)
 {
-	Lifetime = milliseconds == 0 ? 1 : milliseconds;
+	// What a scene file holds, so that a trail saved loads with its lifetime.
+	Lifetime = milliseconds == 0 ? 1 : milliseconds > MaxLifetime ? MaxLifetime : milliseconds;
 }
 
 u32 CBeamTrailSceneNode::getLifetime() const

@@ -375,6 +375,30 @@ TEST_F(TrailFile, RefusedPointLimitWarnsOnce)
 	}
 }
 
+// A lifetime reads back as it was set, from the trail and from what it wrote:
+// one past what a scene file's int holds is taken as that most.
+TEST_F(TrailFile, LifetimeReadsBackAsSet)
+{
+	constexpr u32 most = 0x7FFFFFFF;
+	const std::vector<std::pair<u32, u32>> cases = {
+	    {0, 1}, {1, 1}, {2500, 2500}, {most, most}, {most + 1u, most}, {0xFFFFFFFF, most}};
+	scene::ISceneManager* smgr = Device->getSceneManager();
+	auto* written = beamtest::handToParent(
+	    new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, nullptr));
+	for (const auto& [set, kept] : cases)
+	{
+		SCOPED_TRACE("setLifetime(" + std::to_string(set) + ")");
+		written->setLifetime(set);
+		EXPECT_EQ(written->getLifetime(), kept);
+		Trail->setLifetime(1000);
+		io::IAttributes* attributes = createAttributes();
+		written->serializeAttributes(attributes);
+		EXPECT_EQ(read(attributes), 0u);
+		attributes->drop();
+		EXPECT_EQ(Trail->getLifetime(), kept);
+	}
+}
+
 // A trail's curve in a file is taken whole or not at all: refused, the trail
 // keeps the curve of its head and tail settings and says so.
 TEST_F(TrailFile, RefusedKeysWarnAndKeepTheHeadAndTail)
