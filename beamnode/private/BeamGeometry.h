@@ -69,6 +69,22 @@ inline bool getUnit(const core::vector3df& v, core::vector3df& unit)
 	return true;
 }
 
+//! The length of v: the engine's getLength(), bit for bit, where that is
+//! finite; where v's squares overflow, the length of v scaled to its largest
+//! component first, so that two points a float can hold lie a finite distance
+//! apart unless the distance itself passes the largest float.
+inline f32 getLength(const core::vector3df& v)
+{
+	const f32 length = v.getLength();
+	if (length <= std::numeric_limits<f32>::max())
+		return length;
+	const f32 largest = std::fmax(std::fabs(v.X), std::fmax(std::fabs(v.Y), std::fabs(v.Z)));
+	if (!(largest <= std::numeric_limits<f32>::max()))
+		return length; // an infinite component
+	// Each component divided, as in getUnit.
+	return largest * core::vector3df(v.X / largest, v.Y / largest, v.Z / largest).getLength();
+}
+
 //! Number of indices of one beam: six triangles.
 constexpr u32 BeamIndexCount = 18;
 

@@ -11,6 +11,8 @@
 #include "BeamLook.h"
 #include "BeamTypes.h"
 
+#include <cmath>
+
 namespace irr
 {
 namespace scene
@@ -32,21 +34,27 @@ void writeLookAttributes(io::IAttributes& out, const SBeamLook& look);
 //! would refuse, gives that setting's default.
 SBeamLook readLookAttributes(io::IAttributes& in);
 
-//! The strip's texture u at a point of a beam or chain.
+//! The strip's texture u at a point of a beam or chain: always finite.
 /** fraction is the point's place from the first point (0) to the last (1),
-distance its distance from the first point in world units along the beam. */
+distance its distance from the first point in world units along the beam.
+Where u would not be finite (a distance far beyond what its texture length
+counts in floats, or one that overflowed on its way here) it is the offset:
+the strip's column at the start. */
 inline f32 getTextureU(const SBeamLook& look, f32 fraction, f32 distance)
 {
+	f32 u = 0.5f;
 	switch (look.TextureMode)
 	{
 	case EBTM_STRETCH:
-		return look.TextureOffset + fraction;
+		u = look.TextureOffset + fraction;
+		break;
 	case EBTM_TILE:
-		return look.TextureOffset + distance / look.TextureLength;
+		u = look.TextureOffset + distance / look.TextureLength;
+		break;
 	case EBTM_MIDDLE_COLUMN:
 		break;
 	}
-	return 0.5f;
+	return std::isfinite(u) ? u : look.TextureOffset;
 }
 
 //! The strip's v on its two sides: 0 on the side p - R, 1 on the side p + R.

@@ -2,6 +2,7 @@
 // (-ffp-contract=off), so that every float of a bolt is rounded as written
 // on every processor, with or without fused multiply-add.
 #include "BeamBolt.h"
+#include "BeamGeometry.h"
 
 #include <cmath>
 
@@ -61,6 +62,12 @@ void rollLine(CBoltRandom& random, u32 segments, core::vector2df* offsets)
 core::vector3df unit(const core::vector3df& v)
 {
 	const f32 lengthSq = v.dotProduct(v);
+	if (std::isinf(lengthSq))
+	{
+		// A line whose squares overflow: by its length, each component divided.
+		const f32 length = getLength(v);
+		return core::vector3df(v.X / length, v.Y / length, v.Z / length);
+	}
 	return lengthSq > 0.f ? v * (1.f / std::sqrt(lengthSq)) : core::vector3df(0.f, 1.f, 0.f);
 }
 
@@ -83,7 +90,7 @@ void placeLine(const core::vector3df& a, const core::vector3df& b, f32 jitter, u
     const core::vector2df* offsets, SBeamPoint* points)
 {
 	const core::vector3df line = b - a;
-	const f32 length = line.getLength();
+	const f32 length = getLength(line);
 	core::vector3df x;
 	core::vector3df y;
 	getAcross(unit(line), x, y);
@@ -170,7 +177,7 @@ void placeBolt(const core::vector3df& start, const core::vector3df& end, f32 jit
 	points[layout.Segments].Position = end;
 
 	const core::vector3df line = end - start;
-	const f32 length = line.getLength();
+	const f32 length = getLength(line);
 	core::vector3df x;
 	core::vector3df y;
 	const core::vector3df d = unit(line);

@@ -94,10 +94,13 @@ core::vector3df getMitreOffset(
 		return after * reach;
 	// The unit bisector is sum / |sum|, and the cosine of half the turn is
 	// |sum| / 2: reach over that cosine along the bisector is sum times
-	// 2 reach / |sum|^2, capped at four half thicknesses.
+	// 2 reach / |sum|^2, capped at four half thicknesses. The sum is divided
+	// before the reach multiplies it, so that no step grows beyond the
+	// offset itself: 2 reach / |sum|^2 alone overflows for a thick chain at a
+	// sharp turn, though the offset is finite.
 	if (lengthSq >= MitreLimitSquare)
-		return sum * (2.f * reach / lengthSq);
-	return sum * (4.f * reach / std::sqrt(lengthSq));
+		return sum / lengthSq * (2.f * reach);
+	return sum / std::sqrt(lengthSq) * (4.f * reach);
 }
 
 core::vector3df getMitreOffset(
@@ -122,15 +125,16 @@ core::vector3df getMitreOffset(
 	// the offset is the next segment's, as in an unstretched picture.
 	if (!(std::fabs(det) > std::sqrt(MinBisectorSquare * aa * bb)))
 		return after * reach;
-	const f64 x = reach * (aa * by - bb * ay) / det;
-	const f64 y = reach * (ax * bb - bx * aa) / det;
-	core::vector3df offset =
-	    frame.Side * static_cast<f32>(x / stretch) + frame.Down * static_cast<f32>(y);
-	const f32 limit = 4.f * std::fabs(reach);
-	const f32 length = offset.getLength();
-	if (length > limit)
-		offset *= limit / length;
-	return offset;
+	// Side and Down are at right angles, each of unit length: the offset's
+	// length is that of (side, down), capped in double precision, where a
+	// thick chain's sharp turn cannot overflow before the cap.
+	const f64 side = reach * (aa * by - bb * ay) / det / stretch;
+	const f64 down = reach * (ax * bb - bx * aa) / det;
+	const f64 limit = 4.0 * std::fabs(reach);
+	const f64 length = std::sqrt(side * side + down * down);
+	const f64 scale = length > limit ? limit / length : 1.0;
+	return frame.Side * static_cast<f32>(side * scale) +
+	       frame.Down * static_cast<f32>(down * scale);
 }
 
 bool CChainGeometry::reserve(u32 count, u32 chains)
@@ -456,9 +460,7 @@ void CChainGeometry::writeEdgeTextureCoords(
 			along += points[i].Position.getDistanceFrom(points[i - 1].Position);
 		// The last point at exactly 1 whatever the rounding of the sums.
 		const f32 fraction = i + 1 == count ? 1.f : (total > 0.f ? along / total : 0.f);
-		f32 u = getTextureU(look, fraction, along);
-		if (!std::isfinite(u))
-			u = look.TextureOffset;
+		const f32 u = getTextureU(look, fraction, along);
 		edges[2 * i].TCoords.set(u, StripMinusV);
 		edges[2 * i + 1].TCoords.set(u, StripPlusV);
 	}

@@ -44,11 +44,12 @@ struct SCurveSegment
 	    const core::vector3df& p3)
 	    : Start(p1), End(p2)
 	{
-		const f32 d1 = std::sqrt(p1.getDistanceFrom(p2));
+		// Distances as the engine's, and finite where their squares overflow.
+		const f32 d1 = std::sqrt(beam::getLength(p1 - p2));
 		if (!(d1 > MinKnotStep))
 			return; // no tangents: the segment stays on its point
-		f32 d0 = std::sqrt(p0.getDistanceFrom(p1));
-		f32 d2 = std::sqrt(p2.getDistanceFrom(p3));
+		f32 d0 = std::sqrt(beam::getLength(p0 - p1));
+		f32 d2 = std::sqrt(beam::getLength(p2 - p3));
 		if (!(d0 > MinKnotStep))
 			d0 = d1;
 		if (!(d2 > MinKnotStep))
