@@ -92,12 +92,14 @@ enum class ERibbon
 	//! A chain in a picture twice as wide as the camera's aspect.
 	ChainStretched,
 	ChainFixedNormal,
+	ChainFollowedAxis,
 	Trail,
-	TrailSmoothed
+	TrailSmoothed,
+	TrailFollowedAxis
 };
 
-constexpr const char* RibbonNames[] = {
-    "Chain", "ChainStretched", "ChainFixedNormal", "Trail", "TrailSmoothed"};
+constexpr const char* RibbonNames[] = {"Chain", "ChainStretched", "ChainFixedNormal",
+    "ChainFollowedAxis", "Trail", "TrailSmoothed", "TrailFollowedAxis"};
 
 //! Where the turn lies, and how long its legs are.
 struct SPlace
@@ -135,7 +137,8 @@ TEST_P(ThickTurns, DrawOnlyFiniteVertices)
 	const vector3df points[] = {before, place.Point, after};
 
 	scene::CBeamChainSceneNodeBase* node = nullptr;
-	if (ribbon == ERibbon::Trail || ribbon == ERibbon::TrailSmoothed)
+	if (ribbon == ERibbon::Trail || ribbon == ERibbon::TrailSmoothed ||
+	    ribbon == ERibbon::TrailFollowedAxis)
 	{
 		scene::ISceneNode* followed = Scene.Smgr->addEmptySceneNode();
 		auto* trail = beamtest::handToParent(
@@ -146,6 +149,10 @@ TEST_P(ThickTurns, DrawOnlyFiniteVertices)
 		if (ribbon == ERibbon::TrailSmoothed)
 		{
 			ASSERT_TRUE(trail->setSmoothing(4));
+		}
+		if (ribbon == ERibbon::TrailFollowedAxis)
+		{
+			ASSERT_TRUE(trail->setFacing(scene::EBF_FOLLOWED_AXIS, vector3df(0, 0, 1)));
 		}
 		for (u32 k = 0; k < 3; ++k)
 		{
@@ -166,6 +173,10 @@ TEST_P(ThickTurns, DrawOnlyFiniteVertices)
 		{
 			ASSERT_TRUE(chain->setFacing(scene::EBF_FIXED_NORMAL, vector3df(0, 0, 1)));
 		}
+		if (ribbon == ERibbon::ChainFollowedAxis)
+		{
+			ASSERT_TRUE(chain->setFacing(scene::EBF_FOLLOWED_AXIS, vector3df(1, 1, 0)));
+		}
 		if (ribbon == ERibbon::ChainStretched)
 			Scene.Driver->setViewPort(core::rect<s32>(0, 0, 512, 256));
 		node = chain;
@@ -176,7 +187,8 @@ TEST_P(ThickTurns, DrawOnlyFiniteVertices)
 
 INSTANTIATE_TEST_SUITE_P(Table, ThickTurns,
     ::testing::Combine(::testing::Values(ERibbon::Chain, ERibbon::ChainStretched,
-                           ERibbon::ChainFixedNormal, ERibbon::Trail, ERibbon::TrailSmoothed),
+                           ERibbon::ChainFixedNormal, ERibbon::ChainFollowedAxis, ERibbon::Trail,
+                           ERibbon::TrailSmoothed, ERibbon::TrailFollowedAxis),
         // Thicknesses up to the largest a chain draws (below 1e38).
         ::testing::Values(1e30f, 2e32f, 1e36f, 9.5e37f, 9.99e37f),
         // Turns in degrees, up to straight back.
