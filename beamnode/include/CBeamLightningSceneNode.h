@@ -45,7 +45,9 @@ timeMs / interval (always bolt 0 with an interval of 0) is the one given by
 the seed and that number, through a generator of the library's own in
 integer arithmetic. So the same seed draws the same bolts at the same times on
 every machine and at every frame rate, and the bolt's points are the same
-floats wherever arithmetic follows IEEE single precision. Between rolls the
+floats wherever arithmetic follows IEEE single precision. A clock set back
+(ITimer::setTime) or wrapping past 2^32 ms draws the bolt of its new time, and
+the bolts go on changing every interval from there. Between rolls the
 shape stays and follows its ends: a bolt between two moving nodes stretches
 with them.
 

@@ -23,11 +23,10 @@ constexpr ESCENE_NODE_TYPE ESNT_BEAM_TRAIL =
 
 //! A chain of points left behind a followed node, drawn as a beam chain draws
 //! its points (CBeamChainSceneNode), tapering and fading with age.
-/** Each OnAnimate(timeMs), a time earlier than the last one seen being
-ignored: points older than the lifetime are gone; the head, point 0, sits at
-the followed node's absolute position; a new point is left behind there when
-the node has moved at least the segment length from the last one left; at
-most getMaxPoints() points are kept, head included, the oldest going first.
+/** Each OnAnimate(timeMs): points older than the lifetime are gone; the
+head, point 0, sits at the followed node's absolute position; a new point is
+left behind there when the node has moved at least the segment length from
+the last one left; at most getMaxPoints() points are kept, head included, the oldest going first.
 Point i's age is the time since it was left (0 for the head); its
 thickness and colour follow the trail's curve (setKeys) at its age over the
 lifetime, from the head's (0) to the tail's (1). The head is placed again when the trail is drawn, so that it sits
@@ -35,6 +34,14 @@ on the followed node even when that node moved after the trail was animated.
 A node standing still leaves no trail: while every point lies on the head
 (on the first frame, and once the points left have aged out) nothing is
 drawn, neither a beam of no length nor its caps.
+
+A time earlier than the last one seen (the engine's timer set back, as a
+game restarting a level does with ITimer::setTime) restarts the trail's
+clock: every point keeps the age it had at the last time seen and ages on
+from the new time, as if the jump had taken no time, and the trail grows on.
+The milliseconds wrapping past 2^32 (after 49.7 days) are time going on: a
+time up to MaxLifetime ms after the last one, counted across the wrap, is
+later; one farther is earlier.
 
 The points are kept in world coordinates: moving the trail or its parent
 does not drag the trail; the trail's own transformation is used for its
@@ -217,6 +224,8 @@ private:
 	//! Takes the memory for points points and subdivisions extra points a segment.
 	bool reserveCurve(u32 points, u32 subdivisions);
 
+	//! After the clock was set back to now: the points keep their ages.
+	void restartClock(u32 now);
 	void letGoOfLeftScene();
 	void dropOldPoints(u32 now);
 	void leavePoint(

@@ -22,6 +22,10 @@ namespace
 constexpr u32 DefaultMaxPoints = 64;
 constexpr u32 MinPoints = 2;
 constexpr const c8* KeysAttribute = "Keys";
+//! A time at most this far after the last one seen is later, the
+//! milliseconds wrapping past 2^32 included; one farther is earlier: the
+//! clock was set back. No point is older than that, the longest lifetime.
+constexpr u32 MaxStepForward = CBeamTrailSceneNode::MaxLifetime;
 
 using beam::EEntryToken;
 
@@ -99,8 +103,8 @@ CBeamTrailSceneNode::~CBeamTrailSceneNode()
 void CBeamTrailSceneNode::animate(u32 timeMs)
 {
 	CBeamChainSceneNodeBase::animate(timeMs);
-	if (Animated && timeMs < LastTime)
-		return;
+	if (Animated && timeMs - LastTime > MaxStepForward)
+		restartClock(timeMs);
 	Animated = true;
 	LastTime = timeMs;
 
@@ -131,6 +135,16 @@ void CBeamTrailSceneNode::animate(u32 timeMs)
 	writePoints(timeMs);
 	writeCurves();
 	rebuildBoundingBox();
+}
+
+void CBeamTrailSceneNode::restartClock(u32 now)
+{
+	// Every point as old at now as it was at the last time seen: the jump
+	// of the clock takes no time. Times are kept modulo 2^32, as the clock's.
+	const u32 shift = now - LastTime;
+	const u32 capacity = static_cast<u32>(Left.size());
+	for (u32 k = 0; k < LeftCount; ++k)
+		Left[(First + k) % capacity].Time += shift;
 }
 
 void CBeamTrailSceneNode::letGoOfLeftScene()

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace irr;
@@ -209,6 +211,30 @@ TEST_F(LightningTest, TheSameSeedGivesTheSameBitsAtTheSameTime)
 	const std::vector<scene::SBeamPoint> still = pointsOf(other);
 	other->OnAnimate(123456);
 	EXPECT_TRUE(sameBits(still, pointsOf(other)));
+}
+
+// The engine's clock set back (a level restarted) or wrapped past 2^32 ms: the
+// bolt goes on being rolled again every interval, each the bolt of its time.
+TEST_F(LightningTest, RolledAgainAfterTheClockIsSetBackOrWraps)
+{
+	const std::vector<std::pair<u32, u32>> jumps = {
+	    {600000, 0}, {5000, 4990}, {0xFFFFFFFF - 20, 30}, {0xFFFFFFFF, 0}};
+	for (const auto& [last, next] : jumps)
+	{
+		SCOPED_TRACE("from " + std::to_string(last) + " to " + std::to_string(next));
+		Bolt->OnAnimate(last);
+		std::vector<scene::SBeamPoint> before = pointsOf(Bolt);
+		for (u32 t = next; t < next + 200; t += 50)
+		{
+			Bolt->OnAnimate(t);
+			EXPECT_FALSE(sameBits(before, pointsOf(Bolt))) << "at " << t;
+			before = pointsOf(Bolt);
+			CBeamLightningSceneNode* fresh = addBolt();
+			fresh->OnAnimate(t);
+			EXPECT_TRUE(sameBits(before, pointsOf(fresh))) << "at " << t;
+			fresh->remove();
+		}
+	}
 }
 
 // The generator's numbers and a bolt's points, pinned: the same on every

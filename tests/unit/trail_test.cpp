@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -144,15 +145,101 @@ TEST_F(TrailTest, KeepsAtMostTheLimitOfPoints)
 	EXPECT_EQ(Trail->getMaxPoints(), 100u);
 }
 
-// A time earlier than the last one seen changes nothing.
-TEST_F(TrailTest, IgnoresTimeGoingBack)
+//! Stops the engine's timer, which the whole process shares, so that a test
+//! sets its time; gives it back as it was, running, at the end.
+class CHeldTimer
 {
-	fly(11);
-	const u32 count = Trail->getPointCount();
-	step(vector3df(50, 0, 10), 50);
-	EXPECT_EQ(Trail->getPointCount(), count);
-	EXPECT_EQ(Trail->getPointPosition(0), vector3df(5, 0, 10));
+public:
+	explicit CHeldTimer(ITimer* timer) : Timer(timer)
+	{
+		Timer->stop();
+		Saved = Timer->getTime();
+	}
+	~CHeldTimer()
+	{
+		Timer->setTime(Saved);
+		Timer->start();
+	}
+	CHeldTimer(const CHeldTimer&) = delete;
+	CHeldTimer& operator=(const CHeldTimer&) = delete;
+
+	ITimer* const Timer;
+	u32 Saved = 0;
+};
+
+//! The last frame before the engine's timer jumps, the next one after, and
+//! the age the points gain across it.
+struct ClockCase
+{
+	const char* Name;
+	u32 Last;
+	u32 Next;
+	u32 Gained;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os)
+{
+	*os << c.Name;
 }
+
+class TrailClock : public TrailTest, public ::testing::WithParamInterface<ClockCase>
+{
+protected:
+	//! A frame of the scene at time t of the engine's timer, the followed node moved to p.
+	void frame(const vector3df& p, u32 t)
+	{
+		Timer.Timer->setTime(t);
+		Followed->setPosition(p);
+		Scene.Smgr->drawAll();
+	}
+
+	CHeldTimer Timer{Scene.Device->getTimer()};
+};
+
+// The engine's timer set back (a level restarted) restarts the trail's clock:
+// the points keep the ages they had and age on from the new time, and the
+// trail grows on. Milliseconds wrapping past 2^32 are time going on; a time
+// more than 2^31 - 1 ms ahead is one set back.
+TEST_P(TrailClock, KeepsAgeingAndGrowingAcrossAJumpOfTheTimer)
+{
+	const ClockCase& c = GetParam();
+	Trail->setSize(1.f, 0.f); // a point's thickness tells its age
+	// Every 10 ms up to Last, 0.5 further each time: points left at x = 0 to 5.
+	for (u32 k = 0; k <= 10; ++k)
+		frame(vector3df(0.5f * static_cast<f32>(k), 0, 10), c.Last - 100 + 10 * k);
+	ASSERT_EQ(Trail->getPointCount(), 7u);
+
+	frame(vector3df(6, 0, 10), c.Next);
+	ASSERT_EQ(Trail->getPointCount(), 8u);
+	EXPECT_EQ(Trail->getPointPosition(0), vector3df(6, 0, 10));
+	EXPECT_EQ(Trail->getPointPosition(1), vector3df(6, 0, 10));
+	EXPECT_EQ(Trail->getPointSize(1), 1.f);
+	for (u32 i = 2; i < 8; ++i)
+	{
+		SCOPED_TRACE("point " + std::to_string(i));
+		// Left at x = m, 20 m ms after the first frame.
+		const u32 m = 7 - i;
+		EXPECT_EQ(Trail->getPointPosition(i), vector3df(static_cast<f32>(m), 0, 10));
+		const f32 age = static_cast<f32>(100 - 20 * m + c.Gained);
+		EXPECT_NEAR(Trail->getPointSize(i), 1.f - age / 1000.f, 1e-6f);
+	}
+
+	frame(vector3df(7, 0, 10), c.Next + 10);
+	EXPECT_EQ(Trail->getPointCount(), 9u);
+	// A lifetime on, every point left before has aged out.
+	frame(vector3df(7, 0, 10), c.Next + 1001);
+	ASSERT_EQ(Trail->getPointCount(), 2u);
+	EXPECT_EQ(Trail->getPointPosition(1), vector3df(7, 0, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Timer, TrailClock,
+    ::testing::Values(ClockCase{"TimeGoingOn", 5000, 5050, 50},
+        ClockCase{"SetBackToZeroAfterTenMinutes", 600000, 0, 0},
+        ClockCase{"SetBackByTenMilliseconds", 5000, 4990, 0},
+        ClockCase{"WrappedPast2To32", 0xFFFFFFFF - 40, 60, 101},
+        ClockCase{"WrappedFromItsLastMillisecond", 0xFFFFFFFF, 0, 1},
+        ClockCase{"MoreThan2To31Ahead", 5000, 5000 + 0x80000000, 0}),
+    [](const ::testing::TestParamInfo<ClockCase>& info) { return info.param.Name; });
 
 // The trail grabs the node it follows; a node that leaves the scene is let
 // go, the trail stops growing and its points age out.
