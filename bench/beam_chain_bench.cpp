@@ -30,6 +30,7 @@
 #include "CBeamLightningSceneNode.h"
 #include "CBeamTrailSceneNode.h"
 #include "beam_set_scene.h"
+#include "beam_trail_scene.h"
 
 #include <chrono>
 #include <cmath>
@@ -249,26 +250,6 @@ void BM_TrailVsChain(benchmark::State& state)
 	trail->drop(); // the root node holds it too
 }
 
-//! A trail behind a new node of smgr, flying the circle the trails' benchmarks fly.
-scene::CBeamTrailSceneNode* addCircleTrail(
-    scene::ISceneManager* smgr, u32 points, f32 segment, scene::ISceneNode*& ship)
-{
-	ship = smgr->addEmptySceneNode();
-	auto* trail = new scene::CBeamTrailSceneNode(smgr->getRootSceneNode(), smgr, -1, ship);
-	trail->setMaxPoints(points);
-	trail->setSegmentLength(segment);
-	trail->setLifetime(0x7FFFFFFF); // the points go by the limit, not by age
-	trail->setSize(0.6f, 0.6f);
-	trail->drop();
-	return trail; // NOLINT(clang-analyzer-cplusplus.NewDelete): the root node holds it
-}
-
-void flyCircle(scene::ISceneNode* ship, u32 step, f32 perStep)
-{
-	const f32 a = static_cast<f32>(step) * perStep;
-	ship->setPosition(core::vector3df(20.f * std::cos(a), 12.f * std::sin(a), 80.f));
-}
-
 void BM_CurvedTrailVsPlain(benchmark::State& state)
 {
 	if (!scenes().isOpen())
@@ -276,32 +257,27 @@ void BM_CurvedTrailVsPlain(benchmark::State& state)
 		state.SkipWithError("no null-driver device");
 		return;
 	}
-	constexpr u32 Smoothing = 4;
-	constexpr u32 Drawn = (TrailPoints - 1) * (Smoothing + 1) + 1;
+	using beam_bench::ETrailKind;
+	constexpr u32 Drawn = beam_bench::CurvePointsDrawn;
+	constexpr ETrailKind Kinds[3] = {ETrailKind::Curved, ETrailKind::Plain, ETrailKind::Dense};
 	scene::ISceneNode* ships[3] = {};
-	scene::ISceneManager* smgrs[3] = {
-	    scenes().newScene(), scenes().newScene(), scenes().newScene()};
-	scene::CBeamTrailSceneNode* curved = addCircleTrail(smgrs[0], TrailPoints, 0.5f, ships[0]);
-	addCircleTrail(smgrs[1], TrailPoints, 0.5f, ships[1]);
-	// As many points as the curve draws, a fifth of the segment apart, on
-	// the same circle: the plain trail that looks as smooth.
-	addCircleTrail(smgrs[2], Drawn, 0.1f, ships[2]);
-	scene::SBeamKey keys[scene::CBeamTrailSceneNode::MaxKeys];
-	for (u32 k = 0; k < scene::CBeamTrailSceneNode::MaxKeys; ++k)
-		keys[k] = {static_cast<f32>(k) / 7.f, 0.6f + 0.1f * static_cast<f32>(k % 3),
-		    video::SColor(0xFF000000 | (k * 0x1F1F1F))};
-	if (!curved->setKeys(keys, scene::CBeamTrailSceneNode::MaxKeys) ||
-	    !curved->setSmoothing(Smoothing))
+	scene::ISceneManager* smgrs[3] = {};
+	f32 perStep[3] = {};
+	for (u32 d = 0; d < 3; ++d)
 	{
-		state.SkipWithError("the curve was refused");
-		return;
+		smgrs[d] = scenes().newScene();
+		perStep[d] = beam_bench::trailStep(Kinds[d]);
+		if (!beam_bench::addCircleTrail(smgrs[d], Kinds[d], ships[d]))
+		{
+			state.SkipWithError("the curve was refused");
+			return;
+		}
 	}
 	u32 steps[3] = {};
 	// Each frame the node moves one segment of the trail: every frame leaves a point.
-	const f32 perStep[3] = {0.5f / 20.f, 0.5f / 20.f, 0.1f / 20.f};
 	const auto frame = [&](u32 d)
 	{
-		flyCircle(ships[d], steps[d]++, perStep[d] * 1.02f);
+		beam_bench::flyCircle(ships[d], steps[d]++, perStep[d], beam_bench::trailCentre());
 		scenes().frame(smgrs[d]);
 	};
 	for (u32 i = 0; i < 2 * Drawn; ++i)
