@@ -262,6 +262,24 @@ u32 getSortKey(const beam::SBeamEnds& beam, bool built, const core::vector3df& e
 	return ~bits;
 }
 
+//! Whether m only moves a point, by its translation: the diagonal of its
+//! turn 1, the rest of the turn zeros of either sign, no part of the
+//! translation -0. Then a point plus the translation is, to the sign of a
+//! zero, what m.transformVect gives (x * 1 + y * 0 + z * 0 + t), and a
+//! difference is what m.rotateVect gives, or a zero that the sum with the
+//! moved start turns to +0 either way, for every finite point; a point that
+//! is not finite comes out not finite either way.
+bool onlyMoves(const core::matrix4& m)
+{
+	for (s32 row = 0; row < 3; ++row)
+		for (s32 column = 0; column < 3; ++column)
+			if (m(row, column) != (row == column ? 1.f : 0.f))
+				return false;
+	const core::vector3df t = m.getTranslation();
+	const auto isNegativeZero = [](f32 x) { return x == 0.f && std::signbit(x); };
+	return !isNegativeZero(t.X) && !isNegativeZero(t.Y) && !isNegativeZero(t.Z);
+}
+
 //! Writes the strip's u: startU at its start's two vertices, endU at its end's.
 void writeStripU(video::S3DVertex* strip, f32 startU, f32 endU)
 {
@@ -412,6 +430,9 @@ void CBeamSetSceneNode::buildChunks(const SFrame& frame, u32 firstChunk, u32 end
 	// turned and scaled difference. They go to the geometry a chunk at a time
 	// from the stack, so that drawing allocates nothing.
 	const core::matrix4& m = AbsoluteTransformation;
+	// Most sets are only moved, or not even that: their ends need no matrix.
+	const bool moveOnly = onlyMoves(m);
+	const core::vector3df translation = m.getTranslation();
 	beam::SBeamEnds ends[FrameChunk];
 	bool built[FrameChunk];
 	for (u32 first = firstChunk * FrameChunk; first < std::min(count, endChunk * FrameChunk);
@@ -422,9 +443,17 @@ void CBeamSetSceneNode::buildChunks(const SFrame& frame, u32 firstChunk, u32 end
 		{
 			const SBeam& b = Beams[first + k];
 			beam::SBeamEnds& e = ends[k];
-			m.transformVect(e.Start, b.Start.Position);
-			m.rotateVect(e.End, b.End.Position - b.Start.Position);
-			e.End += e.Start;
+			if (moveOnly)
+			{
+				e.Start = b.Start.Position + translation;
+				e.End = (b.End.Position - b.Start.Position) + e.Start;
+			}
+			else
+			{
+				m.transformVect(e.Start, b.Start.Position);
+				m.rotateVect(e.End, b.End.Position - b.Start.Position);
+				e.End += e.Start;
+			}
 			e.StartSize = b.Start.Size;
 			e.EndSize = b.End.Size;
 			if (frame.Pixels)

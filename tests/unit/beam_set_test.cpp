@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace irr;
@@ -239,6 +241,69 @@ TEST_F(BeamSetTest, EachBeamAsABeamNodeInTheSetsSpace)
 		ASSERT_EQ(primitiveCalls(), 1u);
 		ASSERT_NO_FATAL_FAILURE(expectBeamsAsNodes(nodes));
 	}
+}
+
+// A set that is only moved takes its beams' ends without its matrix: every
+// bit of every position and normal, the signs of zeros too, is still a beam
+// node's, wherever the set stands (its move -0 on an axis takes the matrix).
+// This set stands under no parent, so that its transformation is its own
+// position as set, -0 included, which a parent's product would turn to +0.
+TEST_F(BeamSetTest, ASetThatIsOnlyMovedDrawsEveryBitAsBeamNodes)
+{
+	scene::CBeamSetSceneNode* moved = new scene::CBeamSetSceneNode(nullptr, Smgr);
+	// Ends with zeros of either sign, some the same at both ends on an axis,
+	// and ends that sums round; every other beam of thickness 0, whose
+	// offsets are zeros that keep the sign of an end's zero.
+	const std::pair<vector3df, vector3df> lines[] = {{{-0.f, 0.f, 20.f}, {0.f, -0.f, 40.f}},
+	    {{0.f, -0.f, 30.f}, {-0.f, 5.f, 30.f}}, {{-3.f, -0.f, 25.f}, {4.f, -0.f, 25.f}},
+	    {{1.5f, 2.f, 50.f}, {-2.f, -0.f, 60.f}}, {{-0.f, -0.f, -0.f}, {-0.f, -0.f, 35.f}},
+	    {{0.1f, -0.7f, 20.3f}, {-1.3f, 2.9f, 41.7f}}, {{-0.f, 0.3f, 33.3f}, {0.f, -0.3f, 33.3f}},
+	    {{0.f, -0.f, 30.f}, {0.f, -0.f, 31.f}}};
+	std::vector<scene::CBeamSceneNode*> nodes;
+	for (const auto& [start, end] : lines)
+	{
+		const f32 size = nodes.size() % 2 ? 0.f : 2.f;
+		moved->addBeam(start, end, size);
+		nodes.push_back(
+		    beamtest::handToParent(new scene::CBeamSceneNode(moved, Smgr, -1, start, end, size)));
+	}
+	const auto sameBits = [](const vector3df& a, const vector3df& b)
+	{
+		const auto bits = [](const vector3df& v)
+		{
+			std::array<u32, 3> out{};
+			std::memcpy(out.data(), &v.X, sizeof(u32));
+			std::memcpy(out.data() + 1, &v.Y, sizeof(u32));
+			std::memcpy(out.data() + 2, &v.Z, sizeof(u32));
+			return out;
+		};
+		return bits(a) == bits(b);
+	};
+	const vector3df positions[] = {{0.f, 0.f, 0.f}, {0.f, -0.f, 0.f}, {-0.f, -0.f, -0.f},
+	    {12.3f, 0.f, -3.7f}, {-0.f, 0.1f, 1e-3f}, {0.f, -1.f, 0.f}, {3e38f, 0.f, 0.f}};
+	for (const vector3df& position : positions)
+	{
+		SCOPED_TRACE("set at " + std::to_string(position.X) + " " + std::to_string(position.Y) +
+		             " " + std::to_string(position.Z));
+		moved->setPosition(position);
+		moved->updateAbsolutePosition();
+		moved->render();
+		const video::S3DVertex* set = moved->getVertices();
+		for (u32 i = 0; i < nodes.size(); ++i)
+		{
+			nodes[i]->updateAbsolutePosition();
+			nodes[i]->render();
+			const video::S3DVertex* single = nodes[i]->getVertices();
+			for (u32 k = 0; k < Vertices; ++k)
+			{
+				EXPECT_TRUE(sameBits(set[Vertices * i + k].Pos, single[k].Pos))
+				    << "beam " << i << ", vertex " << k;
+				EXPECT_TRUE(sameBits(set[Vertices * i + k].Normal, single[k].Normal))
+				    << "beam " << i << ", vertex " << k;
+			}
+		}
+	}
+	moved->drop();
 }
 
 // A set of many beams goes to the geometry in pieces: every beam, wherever it
