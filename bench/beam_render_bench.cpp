@@ -1,6 +1,7 @@
 // Time of one render() of the demo's beam beside the engine's own billboard
 // node, both on the null driver with the same camera, in one process; and of
-// the same beam with every look on (BM_LookedBeamRender).
+// the same beam with every look on (BM_LookedBeamRender) and of a beam wholly
+// in view, which the clip leaves as it is (BM_InViewBeamRender).
 // scripts/bench-render.sh runs it with repetitions in random interleaving
 // (--benchmark_enable_random_interleaving), so that a slow drift of the
 // machine's speed falls on both alike.
@@ -43,6 +44,11 @@ void BM_LookedBeamRender(benchmark::State& state)
 	renderLoop(state, scene().LookedBeam);
 }
 
+void BM_InViewBeamRender(benchmark::State& state)
+{
+	renderLoop(state, scene().InViewBeam);
+}
+
 void BM_BillboardRender(benchmark::State& state)
 {
 	renderLoop(state, scene().Billboard);
@@ -52,6 +58,7 @@ void BM_BillboardRender(benchmark::State& state)
 
 BENCHMARK(BM_BeamRender);
 BENCHMARK(BM_LookedBeamRender);
+BENCHMARK(BM_InViewBeamRender);
 BENCHMARK(BM_BillboardRender);
 
 int main(int argc, char** argv)

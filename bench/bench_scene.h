@@ -1,6 +1,6 @@
-// A null-driver device with the demo's beam, the same beam with every look on
-// and an engine billboard, all in view of one camera, for timing their
-// render() side by side.
+// A null-driver device with the demo's beam, the same beam with every look on,
+// a beam wholly in view and an engine billboard, all in view of one camera,
+// for timing their render() side by side.
 #ifndef BEAM_BENCH_SCENE_H_INCLUDED
 #define BEAM_BENCH_SCENE_H_INCLUDED
 
@@ -13,14 +13,18 @@ namespace beam_bench
 
 using namespace irr;
 
-//! One device, one camera, the demo's beam, the beam with every look and a
-//! billboard of the same size.
+//! One device, one camera, the demo's beam, the beam with every look, a beam
+//! wholly in view and a billboard of the same size.
+/** The demo's beam starts beside the camera, outside the picture: its line
+is clipped by a side plane of the view. The beam in view lies within every
+plane, as beams between two points of a scene seen from afar do. */
 struct BenchScene
 {
 	IrrlichtDevice* Device = nullptr;
 	scene::ISceneManager* Smgr = nullptr;
 	scene::ISceneNode* Beam = nullptr;
 	scene::ISceneNode* LookedBeam = nullptr;
+	scene::ISceneNode* InViewBeam = nullptr;
 	scene::ISceneNode* Billboard = nullptr;
 
 	//! Builds the scene and draws it once so that every transform is current.
@@ -54,6 +58,10 @@ struct BenchScene
 		looked->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
 		looked->drop();
 		LookedBeam = looked;
+		InViewBeam = new scene::CBeamSceneNode(Smgr->getRootSceneNode(), Smgr, 668,
+		    core::vector3df(0.f, 0.f, 100.f), core::vector3df(50.f, 20.f, 200.f), 10.f);
+		InViewBeam->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);
+		InViewBeam->drop();
 		Billboard =
 		    Smgr->addBillboardSceneNode(nullptr, core::dimension2d<f32>(10.f, 10.f), middle);
 		Billboard->setMaterialType(video::EMT_TRANSPARENT_ALPHA_CHANNEL);

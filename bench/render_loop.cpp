@@ -1,7 +1,8 @@
-// Renders one node N times on the null driver: "beam" or "billboard",
-// for counting instructions per render() under callgrind; "beam-moving"
-// renders the beam with two cameras taking turns, so that each render() has
-// a camera other than the last one's, as when the camera moves every frame.
+// Renders one node N times on the null driver: "beam", "beam-in-view" (a
+// beam wholly in view, which the clip leaves as it is) or "billboard", for
+// counting instructions per render() under callgrind; "beam-moving" renders
+// the beam with two cameras taking turns, so that each render() has a camera
+// other than the last one's, as when the camera moves every frame.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,10 +30,12 @@ __attribute__((noinline)) void renderTimes(irr::scene::ISceneManager* smgr,
 int main(int argc, char** argv)
 {
 	const bool moving = argc >= 2 && std::strcmp(argv[1], "beam-moving") == 0;
-	if (argc < 2 ||
-	    (std::strcmp(argv[1], "beam") != 0 && std::strcmp(argv[1], "billboard") != 0 && !moving))
+	const bool inView = argc >= 2 && std::strcmp(argv[1], "beam-in-view") == 0;
+	const bool billboard = argc >= 2 && std::strcmp(argv[1], "billboard") == 0;
+	if (argc < 2 || (std::strcmp(argv[1], "beam") != 0 && !billboard && !moving && !inView))
 	{
-		std::fprintf(stderr, "usage: beam_render_loop beam|beam-moving|billboard [count]\n");
+		std::fprintf(
+		    stderr, "usage: beam_render_loop beam|beam-in-view|beam-moving|billboard [count]\n");
 		return 2;
 	}
 	const long count = argc > 2 ? std::atol(argv[2]) : 10000;
@@ -51,11 +54,12 @@ int main(int argc, char** argv)
 		cameras[1]->updateAbsolutePosition();
 		cameras[1]->render();
 	}
+	irr::scene::ISceneNode* node =
+	    billboard ? scene.Billboard : (inView ? scene.InViewBeam : scene.Beam);
 	// The scene graph holds the nodes; the analyser cannot follow the
 	// engine's reference counts.
 	// NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete)
-	renderTimes(scene.Smgr, std::strcmp(argv[1], "billboard") == 0 ? scene.Billboard : scene.Beam,
-	    count, moving ? cameras : nullptr);
+	renderTimes(scene.Smgr, node, count, moving ? cameras : nullptr);
 	std::printf("%s: %ld renders\n", argv[1], count);
 	scene.close();
 	return 0;

@@ -8,7 +8,10 @@
 # medians; the ratio is the beam's median over the billboard's.
 #
 # Usage: scripts/bench-render.sh [build-dir] [repetitions]
-# Prints "bench beam <ns>", "bench billboard <ns>" and "bench ratio <r>".
+# Prints "bench beam <ns>", "bench billboard <ns>" and "bench ratio <r>",
+# then "bench beam-in-view <ns>" and "bench ratio-in-view <r>": a beam wholly
+# in view, which the clip leaves as it is (the demo's beam starts outside the
+# picture).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-perf}
@@ -37,10 +40,13 @@ median() {
 }
 beam=$(median BM_BeamRender)
 billboard=$(median BM_BillboardRender)
-if [ -z "$beam" ] || [ -z "$billboard" ]; then
+inView=$(median BM_InViewBeamRender)
+if [ -z "$beam" ] || [ -z "$billboard" ] || [ -z "$inView" ]; then
 	echo "bench-render: no result from $bench" >&2
 	exit 1
 fi
 echo "bench beam $beam"
 echo "bench billboard $billboard"
 awk -v a="$beam" -v b="$billboard" 'BEGIN { printf "bench ratio %.3f\n", a / b }'
+echo "bench beam-in-view $inView"
+awk -v a="$inView" -v b="$billboard" 'BEGIN { printf "bench ratio-in-view %.3f\n", a / b }'

@@ -12,7 +12,9 @@
 # Prints "callgrind beam <n>", "callgrind billboard <n>",
 # "callgrind ratio <r>" (instructions per render, beam / billboard) and
 # "callgrind beam-moving <n>": the beam with two cameras taking turns, so
-# that no render() finds the camera's view of the one before.
+# that no render() finds the camera's view of the one before, and
+# "callgrind beam-in-view <n>": a beam wholly in view, which the clip leaves
+# as it is (the demo's beam starts outside the picture).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-perf}
@@ -42,7 +44,9 @@ instructions() {
 beam=$(instructions beam 'irr::scene::CBeamSceneNodeBase::render()')
 billboard=$(instructions billboard 'irr::scene::CBillboardSceneNode::render()')
 moving=$(instructions beam-moving 'irr::scene::CBeamSceneNodeBase::render()')
+inView=$(instructions beam-in-view 'irr::scene::CBeamSceneNodeBase::render()')
 echo "callgrind beam $beam"
 echo "callgrind billboard $billboard"
 awk -v a="$beam" -v b="$billboard" 'BEGIN { printf "callgrind ratio %.3f\n", a / b }'
 echo "callgrind beam-moving $moving"
+echo "callgrind beam-in-view $inView"

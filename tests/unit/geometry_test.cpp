@@ -354,7 +354,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, BeamClipLine,
         ClipCase{"BothInside", {0, 0, 1}, {3, 4, 900}, {0, 0, 1}, {3, 4, 900}, false},
         ClipCase{
             "WithinTolerance", {0, 0, 1 - 5e-7f}, {0, 0, 2}, {0, 0, 1 - 5e-7f}, {0, 0, 2}, false},
-        ClipCase{"BeyondFarAndNear", {0, 0, 2000}, {0, 0, -100}, {0, 0, 1000}, {0, 0, 1}, true}),
+        ClipCase{"BeyondFarAndNear", {0, 0, 2000}, {0, 0, -100}, {0, 0, 1000}, {0, 0, 1}, true},
+        // Each of the four side planes on its own, then two: the planes are
+        // tested four at a time, and the clip starts at the first one outside.
+        ClipCase{"LeftOfTheView", {-3000, 0, 5}, {0, 0, 5}, {-1000, 0, 5}, {0, 0, 5}, true},
+        ClipCase{"RightOfTheView", {0, 0, 5}, {3000, 0, 5}, {0, 0, 5}, {1000, 0, 5}, true},
+        ClipCase{"BelowTheView", {0, -3000, 5}, {0, 0, 5}, {0, -1000, 5}, {0, 0, 5}, true},
+        ClipCase{"AboveTheView", {0, 0, 5}, {0, 3000, 5}, {0, 0, 5}, {0, 1000, 5}, true},
+        ClipCase{"RightAndAbove", {0, 0, 5}, {2000, 4000, 5}, {0, 0, 5}, {500, 1000, 5}, true},
+        ClipCase{"LeftThenBelow", {-2000, 500, 5}, {500, -2000, 5}, {-1000, -500, 5},
+            {-500, -1000, 5}, true}),
     [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.Name); });
 
 // Beams worked out several at a time get the same vertices, bit for bit, as
