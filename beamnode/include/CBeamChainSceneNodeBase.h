@@ -58,6 +58,12 @@ protected:
 	//! A box around points in world coordinates, turned into the node's
 	//! space (as it is, where the node's transformation has no inverse).
 	core::aabbox3d<f32> getBoxInNodeSpace(const core::aabbox3d<f32>& world) const;
+	//! Whether this node lies under node, at any depth.
+	bool liesUnder(const ISceneNode* node) const;
+	//! Whether this node may follow node (null: none): not itself, nor a node
+	//! it lies under, which would hold it while it holds that node, so that
+	//! neither would ever be freed.
+	bool mayFollow(const ISceneNode* node) const;
 
 	std::vector<SBeamPoint> Points;
 	std::unique_ptr<beam::CChainGeometry> Geometry;

@@ -55,8 +55,9 @@ The ends are points in the node's local space (setEnds()), or the absolute
 positions of two nodes it follows (setEndNodes()), which it grabs and drops
 as a trail does its followed node. A followed node that leaves the scene
 (removed from its parent) is let go of, and its end stays where the node last
-was. Never make the bolt a child of a node it follows: the two would hold
-each other.
+was. As a trail, the bolt never follows itself or a node it lies under:
+setEndNodes() refuses them, and a bolt put under a node it follows later lets
+go of it when next animated (and logs a warning).
 
 Memory is taken when the segments or branches change, never while animating
 or drawing. A bolt whose points are not finite is not drawn. */
@@ -94,7 +95,9 @@ public:
 	core::vector3df getEnd() const;
 	//! Follows two nodes (either may be null: that end stays at its point),
 	//! grabbing them and dropping those followed before.
-	void setEndNodes(ISceneNode* start, ISceneNode* end);
+	/** False, following the nodes it followed and logging a warning, when
+	either is the bolt itself or a node it lies under (its parent, or theirs). */
+	bool setEndNodes(ISceneNode* start, ISceneNode* end);
 	ISceneNode* getStartNode() const;
 	ISceneNode* getEndNode() const;
 

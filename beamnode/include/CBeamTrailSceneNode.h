@@ -45,8 +45,12 @@ later; one farther is earlier.
 
 The points are kept in world coordinates: moving the trail or its parent
 does not drag the trail; the trail's own transformation is used for its
-bounding box only, so the trail is best kept at the root. Never make it a
-child of the node it follows: the two would hold each other.
+bounding box only, so the trail is best kept at the root. It never follows
+itself or a node it lies under, which would hold it while it holds that node,
+so that neither would ever be freed: setFollowed() refuses them, and a trail put
+under the node it follows later lets go of it when next animated (and logs a
+warning). Letting go of a node never frees the trail in the middle of one of
+its calls, even where that node held the last other reference to it.
 
 A followed node that leaves the scene (removed from its parent) or is let
 go with setFollowed(nullptr) is dropped: the trail stops growing and its points
@@ -95,8 +99,10 @@ public:
 
 	//! Follows node (null: none), grabbing it and dropping the one followed before.
 	/** Letting go (null) keeps the points left so far, which age out;
-	following another node starts a new trail where it is, the old points gone. */
-	void setFollowed(ISceneNode* node);
+	following another node starts a new trail where it is, the old points gone.
+	False, following the node it followed and logging a warning, for the trail
+	itself or a node it lies under (its parent, or theirs). */
+	bool setFollowed(ISceneNode* node);
 	//! The followed node, or null.
 	ISceneNode* getFollowed() const;
 

@@ -62,5 +62,18 @@ core::aabbox3d<f32> CBeamChainSceneNodeBase::getBoxInNodeSpace(
 	return box;
 }
 
+bool CBeamChainSceneNodeBase::liesUnder(const ISceneNode* node) const
+{
+	for (const ISceneNode* above = Parent; above; above = above->getParent())
+		if (above == node)
+			return true;
+	return false;
+}
+
+bool CBeamChainSceneNodeBase::mayFollow(const ISceneNode* node) const
+{
+	return !node || (node != this && !liesUnder(node));
+}
+
 } // end namespace scene
 } // end namespace irr

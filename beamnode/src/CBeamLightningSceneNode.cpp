@@ -95,7 +95,12 @@ void CBeamLightningSceneNode::letGoOfLeftScene()
 {
 	for (ISceneNode** node : {&StartNode, &EndNode})
 	{
-		if (!*node || (*node)->getParent())
+		if (!*node)
+			continue;
+		if (liesUnder(*node))
+			beam::logWarning("CBeamLightningSceneNode: the bolt was put under a node it follows; "
+			                 "it lets go of that node, which would never be freed");
+		else if ((*node)->getParent())
 			continue;
 		// The end stays where the node last was, in the bolt's own space.
 		core::vector3df& end = node == &StartNode ? Start : End;
@@ -103,8 +108,9 @@ void CBeamLightningSceneNode::letGoOfLeftScene()
 		core::matrix4 toLocal;
 		if (AbsoluteTransformation.getInverse(toLocal) && beam::isFinite(world))
 			toLocal.transformVect(end, world);
-		(*node)->drop();
+		ISceneNode* const gone = *node;
 		*node = nullptr;
+		gone->drop();
 	}
 }
 
@@ -276,17 +282,27 @@ core::vector3df CBeamLightningSceneNode::getEnd() const
 	return End;
 }
 
-void CBeamLightningSceneNode::setEndNodes(ISceneNode* start, ISceneNode* end)
+bool CBeamLightningSceneNode::setEndNodes(ISceneNode* start, ISceneNode* end)
 {
+	if (!mayFollow(start) || !mayFollow(end))
+	{
+		beam::logWarning("CBeamLightningSceneNode: setEndNodes refused the bolt itself or a "
+		                 "node it lies under; it follows the nodes it followed");
+		return false;
+	}
 	for (ISceneNode* node : {start, end})
 		if (node)
 			node->grab();
-	for (ISceneNode* node : {StartNode, EndNode})
-		if (node)
-			node->drop();
+	ISceneNode* const old[] = {StartNode, EndNode};
 	StartNode = start;
 	EndNode = end;
 	placeAgain();
+	// The last thing done: the bolt may lie under an old node, which may
+	// hold the last other reference to it.
+	for (ISceneNode* node : old)
+		if (node)
+			node->drop();
+	return true;
 }
 
 ISceneNode* CBeamLightningSceneNode::getStartNode() const

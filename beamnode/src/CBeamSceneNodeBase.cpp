@@ -40,7 +40,11 @@ CBeamSceneNodeBase::CBeamSceneNodeBase(
 
 void CBeamSceneNodeBase::OnAnimate(u32 timeMs)
 {
+	// Held across the call: a node let go of while animating (one this node
+	// follows and lies under) may hold the last other reference to it.
+	grab();
 	beam::runGuarded(Name, "not animated", [&] { animate(timeMs); });
+	drop(); // the last thing done: it may free this node
 }
 
 void CBeamSceneNodeBase::animate(u32 timeMs)

@@ -149,8 +149,14 @@ void CBeamTrailSceneNode::restartClock(u32 now)
 
 void CBeamTrailSceneNode::letGoOfLeftScene()
 {
-	if (Followed && !Followed->getParent())
-		setFollowed(nullptr);
+	if (!Followed)
+		return;
+	if (liesUnder(Followed))
+		beam::logWarning("CBeamTrailSceneNode: the trail was put under the node it follows; "
+		                 "it lets go of that node, which would never be freed");
+	else if (Followed->getParent())
+		return;
+	setFollowed(nullptr);
 }
 
 void CBeamTrailSceneNode::dropOldPoints(u32 now)
@@ -475,19 +481,29 @@ void CBeamTrailSceneNode::readKeys(const core::stringw& text)
 		beam::logWarning("CBeamTrailSceneNode: Keys refused; the trail keeps its head and tail");
 }
 
-void CBeamTrailSceneNode::setFollowed(ISceneNode* node)
+bool CBeamTrailSceneNode::setFollowed(ISceneNode* node)
 {
 	if (node == Followed)
-		return;
+		return true;
+	if (!mayFollow(node))
+	{
+		beam::logWarning("CBeamTrailSceneNode: setFollowed refused the trail itself or a node "
+		                 "it lies under; it follows the node it followed");
+		return false;
+	}
 	if (node)
 		node->grab();
-	if (Followed)
-		Followed->drop();
+	ISceneNode* const old = Followed;
 	Followed = node;
 	// The next point starts a trail of its own: no segment from the old node's last point.
 	if (node && LeftCount > 0)
 		LeftCount = 0;
 	HasHead = false;
+	// The last thing done: the trail may lie under the old node, which may
+	// hold the last other reference to it.
+	if (old)
+		old->drop();
+	return true;
 }
 
 ISceneNode* CBeamTrailSceneNode::getFollowed() const
