@@ -18,6 +18,12 @@
 //   ours-per-frame Y
 //   ours-caption-frames C, ours-in-caption-frames A
 //   ours-other-frames-total B
+//
+// A test may also make the Nth operator new from some moment throw
+// std::bad_alloc (beamFailNthNew), to walk through every allocation of a
+// call. Built with BEAM_ALLOC_NEW_ONLY, for a test linking it into its
+// executable under AddressSanitizer, whose allocator must stay the process's,
+// the file keeps operator new and delete alone, on malloc and free.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +36,95 @@
 #include <unistd.h>
 
 #include "AllocCounter.h"
+
+namespace
+{
+
+//! Operator new calls left before the one that fails; 0 while none is to fail.
+std::atomic<unsigned long> NewsBeforeFailure{0};
+std::atomic<bool> NewFailed{false};
+
+//! Whether this call of operator new is the one beamFailNthNew named.
+bool failsNow()
+{
+	unsigned long left = NewsBeforeFailure.load(std::memory_order_relaxed);
+	while (left != 0)
+		if (NewsBeforeFailure.compare_exchange_weak(left, left - 1, std::memory_order_relaxed))
+		{
+			if (left != 1)
+				return false;
+			NewFailed.store(true);
+			return true;
+		}
+	return false;
+}
+
+} // end anonymous namespace
+
+extern "C"
+{
+
+	void beamFailNthNew(unsigned long n)
+	{
+		NewsBeforeFailure.store(n);
+		if (n != 0)
+			NewFailed.store(false);
+	}
+
+	bool beamNthNewFailed()
+	{
+		return NewFailed.load();
+	}
+
+} // extern "C"
+
+#ifdef BEAM_ALLOC_NEW_ONLY
+
+namespace
+{
+
+void* allocate(size_t size)
+{
+	if (failsNow())
+		throw std::bad_alloc();
+	if (void* p = std::malloc(size ? size : 1))
+		return p;
+	throw std::bad_alloc();
+}
+
+} // end anonymous namespace
+
+void* operator new(size_t size)
+{
+	return allocate(size);
+}
+
+void* operator new[](size_t size)
+{
+	return allocate(size);
+}
+
+void operator delete(void* p) noexcept
+{
+	std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+	std::free(p);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+	std::free(p);
+}
+
+void operator delete[](void* p, size_t) noexcept
+{
+	std::free(p);
+}
+
+#else
 
 // glibc's own allocator entry points, under their real names.
 // NOLINTBEGIN(bugprone-reserved-identifier)
@@ -199,7 +294,7 @@ extern "C"
 void* operator new(size_t size)
 {
 	count(__builtin_return_address(0));
-	if (void* p = refused(size) ? nullptr : __libc_malloc(size ? size : 1))
+	if (void* p = refused(size) || failsNow() ? nullptr : __libc_malloc(size ? size : 1))
 		return p;
 	throw std::bad_alloc();
 }
@@ -207,7 +302,7 @@ void* operator new(size_t size)
 void* operator new[](size_t size)
 {
 	count(__builtin_return_address(0));
-	if (void* p = refused(size) ? nullptr : __libc_malloc(size ? size : 1))
+	if (void* p = refused(size) || failsNow() ? nullptr : __libc_malloc(size ? size : 1))
 		return p;
 	throw std::bad_alloc();
 }
@@ -243,3 +338,5 @@ void operator delete[](void* p, size_t) noexcept
 {
 	__libc_free(p);
 }
+
+#endif

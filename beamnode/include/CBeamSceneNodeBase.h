@@ -43,7 +43,10 @@ struct SPixelScale;
   EDS_MESH_WIRE_OVERLAY.
 - Attributes: the engine's node attributes first, then the node's own
   through writeNodeAttributes() and readNodeAttributes(); a null container
-  does nothing.
+  does nothing. Reading is all or nothing: when memory cannot be had the
+  node keeps all it had, the engine's part too. A write that stops leaves
+  the keys written before, each whole (the engine's containers cannot take
+  a key back); either logs a warning.
 
 A node derived from it writes its constructor, getBoundingBox(), drawFrame()
 and its two attribute hooks; isEmpty(), animate() and onLookChanged() when it
@@ -81,14 +84,16 @@ protected:
 	//! Appends the node's own attributes, after the engine's.
 	virtual void writeNodeAttributes(io::IAttributes& out) const = 0;
 	//! Reads the node's own attributes, after the engine's.
+	/** All or nothing: everything that takes memory (the container's
+	values, parsed lists, room for them) comes first, into temporaries; the
+	node then takes them by steps that cannot fail. An exception before
+	leaves the node's own settings as they were, and the base puts back the
+	engine's. */
 	virtual void readNodeAttributes(io::IAttributes& in) = 0;
 
 	//! Appends the look's keys ("TextureMode", "TextureLength",
 	//! "TextureOffset", "Caps", "SizeInPixels").
 	void writeLook(io::IAttributes& out) const;
-	//! Reads the look's keys through setLook(); a key that is missing, or
-	//! whose value its setter would refuse, gives that setting's default.
-	void readLook(io::IAttributes& in);
 
 	//! Draws getBoundingBox() when EDS_BBOX is on.
 	void drawBoxOverlay(video::IVideoDriver& driver) const;
@@ -108,6 +113,7 @@ protected:
 	video::SMaterial Material;
 
 private:
+	void readAttributes(io::IAttributes& in, io::SAttributeReadWriteOptions* options);
 	void registerForRendering();
 	void drawWithCamera();
 

@@ -8,6 +8,7 @@
 #include "CBeamSceneNodeBase.h"
 
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -293,12 +294,12 @@ private:
 	static void buildFramePart(void* context, u32 part, u32 parts);
 	void writeNodeAttributes(io::IAttributes& out) const override;
 	void readNodeAttributes(io::IAttributes& in) override;
-	//! Reads "Beams"; false when the set kept its own beams.
-	bool readBeams(io::IAttributes& in);
-	void writeBeams(io::IAttributes& out) const;
+	//! "Beams": every beam's entry.
+	std::string getBeamsText() const;
 	//! "HiddenBeams": the hidden beams' indices, written when a beam is hidden.
-	void writeHidden(io::IAttributes& out) const;
-	void readHidden(io::IAttributes& in);
+	std::string getHiddenText() const;
+	//! Hides the beams whose indices text lists; takes no memory.
+	void hideListed(const core::stringw& text);
 	bool makeRoom(size_t capacity);
 	void writeBeamColor(u32 index);
 	//! The first vertex of the beam at index.

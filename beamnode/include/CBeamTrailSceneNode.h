@@ -200,8 +200,17 @@ private:
 	    const beam::SBeamView& view, const beam::SPixelScale* pixels) override;
 	void writeNodeAttributes(io::IAttributes& out) const override;
 	void readNodeAttributes(io::IAttributes& in) override;
-	//! Reads "Keys", a list of keys each its time, thickness and colour.
-	void readKeys(const core::stringw& text);
+	//! Reads "Keys", a list of keys each its time, thickness and colour, into
+	//! keys (room for MaxKeys); false when an entry is malformed or there are
+	//! more than MaxKeys.
+	static bool readKeys(const core::stringw& text, SBeamKey* keys, u32& count);
+	//! The lists of a point limit, made before the trail takes them.
+	struct SPointLists;
+	//! Makes the lists for count points; throws std::bad_alloc when they cannot be had.
+	static void makePointLists(u32 count, SPointLists& lists);
+	//! Takes the lists made for count points, with the newest points that
+	//! the limit keeps; takes no memory.
+	void takePointLists(u32 count, SPointLists& lists);
 	//! A point left behind, when, and the followed node's axis then (a unit
 	//! vector in world coordinates).
 	struct SLeftPoint
@@ -229,6 +238,9 @@ private:
 	void writeCurve(u32 first, u32 count, u32 offset, u32 segments);
 	//! Takes the memory for points points and subdivisions extra points a segment.
 	bool reserveCurve(u32 points, u32 subdivisions);
+	//! Whether a curve through points points with subdivisions extra points a
+	//! segment stays within the chain geometry's limit.
+	static bool fitsCurve(u32 points, u32 subdivisions);
 
 	//! After the clock was set back to now: the points keep their ages.
 	void restartClock(u32 now);

@@ -22,9 +22,19 @@ extern const c8* const FacingNames[];
 //! shortest decimal that reads back as the same float).
 void writeFacingAttributes(io::IAttributes& out, const CBeamFacingSettings& facing);
 
-//! Reads what writeFacingAttributes() writes into facing; a facing or an axis
-//! missing or malformed takes its default, as the look does.
-void readFacingAttributes(io::IAttributes& in, CBeamFacingSettings& facing);
+//! A facing and its unit axis, as read from attributes.
+struct SFacingSetting
+{
+	E_BEAM_FACING Facing = EBF_CAMERA;
+	core::vector3df Axis{0.f, 1.f, 0.f};
+
+	//! Gives facing this setting; takes no memory.
+	void applyTo(CBeamFacingSettings& facing) const { facing.setFacing(Facing, Axis); }
+};
+
+//! Reads what writeFacingAttributes() writes; a facing or an axis missing or
+//! malformed takes its default, as the look does.
+SFacingSetting readFacingAttributes(io::IAttributes& in);
 
 //! axis, given in a node's space, turned by the rotation of the node's
 //! absolute transformation (its scale taken out), as a unit vector.

@@ -27,7 +27,6 @@ const c8* const FacingNames[] = {"camera", "fixedNormal", "followedAxis", nullpt
 
 void writeFacingAttributes(io::IAttributes& out, const CBeamFacingSettings& facing)
 {
-	out.addEnum(FacingAttribute, facing.getFacing(), FacingNames);
 	const core::vector3df& axis = facing.getFacingAxis();
 	std::string text;
 	for (const f32 number : {axis.X, axis.Y, axis.Z})
@@ -36,20 +35,21 @@ void writeFacingAttributes(io::IAttributes& out, const CBeamFacingSettings& faci
 			text += ' ';
 		appendNumber(text, number);
 	}
+	// By name, as the look's mode (see writeLookAttributes).
+	out.addEnum(FacingAttribute, FacingNames[facing.getFacing()], FacingNames);
 	out.addString(FacingAxisAttribute, text.c_str());
 }
 
-void readFacingAttributes(io::IAttributes& in, CBeamFacingSettings& facing)
+SFacingSetting readFacingAttributes(io::IAttributes& in)
 {
-	E_BEAM_FACING mode = EBF_CAMERA;
+	SFacingSetting setting;
 	if (in.existsAttribute(FacingAttribute))
 	{
 		const core::stringc name = in.getAttributeAsString(FacingAttribute);
 		for (u32 i = 0; FacingNames[i]; ++i)
 			if (std::strcmp(name.c_str(), FacingNames[i]) == 0)
-				mode = static_cast<E_BEAM_FACING>(i);
+				setting.Facing = static_cast<E_BEAM_FACING>(i);
 	}
-	core::vector3df axis(0.f, 1.f, 0.f);
 	if (in.existsAttribute(FacingAxisAttribute))
 	{
 		constexpr EEntryToken Form[] = {
@@ -59,9 +59,9 @@ void readFacingAttributes(io::IAttributes& in, CBeamFacingSettings& facing)
 		core::vector3df unit;
 		if (readEntry(text.c_str(), text.c_str() + text.size(), Form, v) &&
 		    getUnit(core::vector3df(v[0].Number, v[1].Number, v[2].Number), unit))
-			axis = unit;
+			setting.Axis = unit;
 	}
-	facing.setFacing(mode, axis);
+	return setting;
 }
 
 core::vector3df getTurnedAxis(const core::matrix4& transformation, const core::vector3df& axis)

@@ -40,7 +40,9 @@ bool readTextureMode(const c8* name, E_BEAM_TEXTURE_MODE& mode)
 
 void writeLookAttributes(io::IAttributes& out, const SBeamLook& look)
 {
-	out.addEnum(TextureModeAttribute, look.TextureMode, TextureModeNames);
+	// By name: the engine's addEnum that takes a number frees a string twice
+	// when its last allocation fails.
+	out.addEnum(TextureModeAttribute, TextureModeNames[look.TextureMode], TextureModeNames);
 	// Exactly, as the chain writes them: the engine's floats keep six decimals.
 	addExactFloat(&out, TextureLengthAttribute, look.TextureLength);
 	addExactFloat(&out, TextureOffsetAttribute, look.TextureOffset);

@@ -1,7 +1,10 @@
 #include "BeamText.h"
 
+#include "BeamLog.h"
+
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
 
 namespace irr
@@ -152,6 +155,16 @@ void addExactFloat(io::IAttributes* out, const c8* name, f32 value)
 bool readExactFloat(io::IAttributes* in, const c8* name, f32& value)
 {
 	return in->existsAttribute(name) && readNumber(in->getAttributeAsStringW(name), value);
+}
+
+void logSkippedEntries(const c8* who, const c8* attribute, u32 skipped) noexcept
+{
+	if (skipped == 0)
+		return;
+	char message[192];
+	std::snprintf(message, sizeof(message), "%s: %s: %u malformed %s skipped; the others were read",
+	    who, attribute, skipped, skipped == 1 ? "entry" : "entries");
+	logWarning(message);
 }
 
 } // end namespace beam

@@ -80,22 +80,30 @@ void addExactFloat(io::IAttributes* out, const c8* name, f32 value);
 bool readExactFloat(io::IAttributes* in, const c8* name, f32& value);
 
 //! Calls read(entry, end) for each entry of text, the entries separated by
-//! semicolons, until it has been called limit times or text ends.
+//! semicolons, until it has been called limit times or text ends; read
+//! returns false for an entry it skips as malformed. Returns how many it skipped.
 /** An empty entry is passed as well (no reader accepts it). Takes no memory,
 so a flood of separators costs only the time to pass over it. */
-template <typename Read> void forEachEntry(const core::stringw& text, u32 limit, Read&& read)
+template <typename Read> u32 forEachEntry(const core::stringw& text, u32 limit, Read&& read)
 {
 	const wchar_t* p = text.c_str();
 	const wchar_t* const end = p + text.size();
+	u32 skipped = 0;
 	for (u32 calls = 0; calls < limit && p != end; ++calls)
 	{
 		const wchar_t* to = p;
 		while (to != end && *to != L';')
 			++to;
-		read(p, to);
+		if (!read(p, to))
+			++skipped;
 		p = to == end ? end : to + 1;
 	}
+	return skipped;
 }
+
+//! Logs "who: attribute: N malformed entries skipped" as a warning, when
+//! skipped is not 0.
+void logSkippedEntries(const c8* who, const c8* attribute, u32 skipped) noexcept;
 
 } // end namespace beam
 } // end namespace scene

@@ -3,6 +3,7 @@
 #include "BeamChainGeometry.h"
 #include "BeamFacingHelpers.h"
 #include "BeamLog.h"
+#include "BeamLookHelpers.h"
 #include "BeamText.h"
 
 #include <algorithm>
@@ -82,38 +83,33 @@ void CBeamChainSceneNode::rebuildBoundingBox() const
 
 void CBeamChainSceneNode::writeNodeAttributes(io::IAttributes& out) const
 {
+	// The points' text first: memory that cannot be had for it leaves the
+	// container without a key of the chain's. The list before its count, so
+	// that a write that stops between them leaves no count without its points.
+	std::string text;
+	text.reserve(Points.size() * 48);
+	for (const SBeamPoint& p : Points)
+	{
+		if (!text.empty())
+			text += ';';
+		for (const f32 number : {p.Position.X, p.Position.Y, p.Position.Z, p.Size})
+		{
+			beam::appendNumber(text, number);
+			text += ' ';
+		}
+		beam::appendColor(text, p.Color);
+	}
+	const core::stringw points(text.c_str());
 	writeLook(out);
 	beam::writeFacingAttributes(out, *this);
+	out.addString(PointsAttribute, points.c_str());
 	out.addInt(CountAttribute, static_cast<s32>(getPointCount()));
-	std::string text;
-	try
-	{
-		text.reserve(Points.size() * 48);
-		for (const SBeamPoint& p : Points)
-		{
-			if (!text.empty())
-				text += ';';
-			for (const f32 number : {p.Position.X, p.Position.Y, p.Position.Z, p.Size})
-			{
-				beam::appendNumber(text, number);
-				text += ' ';
-			}
-			beam::appendColor(text, p.Color);
-		}
-		out.addString(PointsAttribute, core::stringw(text.c_str()).c_str());
-	}
-	catch (const std::bad_alloc&)
-	{
-		// The text could not be had: the file keeps the count and no points.
-		out.addString(PointsAttribute, L"");
-	}
 }
 
 void CBeamChainSceneNode::readNodeAttributes(io::IAttributes& in)
 {
-	readLook(in);
-	beam::readFacingAttributes(in, *this);
-
+	const beam::SBeamLook look = beam::readLookAttributes(in);
+	const beam::SFacingSetting facing = beam::readFacingAttributes(in);
 	u32 limit = MaxPoints;
 	if (in.existsAttribute(CountAttribute))
 	{
@@ -121,31 +117,41 @@ void CBeamChainSceneNode::readNodeAttributes(io::IAttributes& in)
 		limit = count < 1 ? 0u : std::min(MaxPoints, static_cast<u32>(count));
 	}
 	// Counted first, so that memory is taken once and for the points accepted
-	// alone, and a chain whose points cannot be had keeps its own.
+	// alone; then read into a list of their own, which the chain takes once
+	// everything is there.
 	const core::stringw text = in.getAttributeAsStringW(PointsAttribute);
 	u32 accepted = 0;
-	beam::forEachEntry(text, ~0u,
+	const u32 skipped = beam::forEachEntry(text, ~0u,
 	    [&accepted, limit](const wchar_t* entry, const wchar_t* end)
 	    {
 		    beam::SEntryValue v[std::size(PointEntryForm)];
-		    if (accepted < limit && beam::readEntry(entry, end, PointEntryForm, v))
-			    ++accepted;
+		    if (accepted >= limit)
+			    return true;
+		    if (!beam::readEntry(entry, end, PointEntryForm, v))
+			    return false;
+		    ++accepted;
+		    return true;
 	    });
 	if (!reserve(accepted))
-	{
-		beam::logWarning(
-		    "CBeamChainSceneNode: no memory for the points read; the chain keeps its own");
-		return;
-	}
-	clear();
+		throw std::bad_alloc();
+	std::vector<SBeamPoint> points;
+	points.reserve(Points.capacity());
 	beam::forEachEntry(text, ~0u,
-	    [this, limit](const wchar_t* entry, const wchar_t* end)
+	    [&points, limit](const wchar_t* entry, const wchar_t* end)
 	    {
 		    beam::SEntryValue v[std::size(PointEntryForm)];
-		    if (getPointCount() < limit && beam::readEntry(entry, end, PointEntryForm, v))
-			    addPoint(core::vector3df(v[0].Number, v[1].Number, v[2].Number), v[3].Number,
-			        video::SColor(v[4].Color));
+		    if (points.size() < limit && beam::readEntry(entry, end, PointEntryForm, v))
+			    points.push_back({core::vector3df(v[0].Number, v[1].Number, v[2].Number),
+			        v[3].Number, video::SColor(v[4].Color)});
+		    return true;
 	    });
+
+	// Everything read: the chain takes it.
+	setLook(look);
+	facing.applyTo(*this);
+	Points.swap(points);
+	BoxOutdated = true;
+	beam::logSkippedEntries("CBeamChainSceneNode", PointsAttribute, skipped);
 }
 
 u32 CBeamChainSceneNode::addPoint(const core::vector3df& position, f32 size, video::SColor color)

@@ -226,21 +226,22 @@ void CBeamLightningSceneNode::writeNodeAttributes(io::IAttributes& out) const
 
 void CBeamLightningSceneNode::readNodeAttributes(io::IAttributes& in)
 {
-	readLook(in);
+	const beam::SBeamLook look = beam::readLookAttributes(in);
 	core::vector3df start = Start;
 	core::vector3df end = End;
 	readExactPoint(&in, "Start", start);
 	readExactPoint(&in, "End", end);
-	setEnds(start, end);
+	u32 segments = Segments;
+	bool segmentsRefused = false;
 	if (in.existsAttribute("Segments"))
 	{
-		const s32 segments = in.getAttributeAsInt("Segments");
-		if (segments <= 0 || !setSegments(static_cast<u32>(segments)))
-			beam::logWarning("CBeamLightningSceneNode: Segments refused; the bolt keeps its own");
+		const s32 read = in.getAttributeAsInt("Segments");
+		segmentsRefused = read < 1 || static_cast<u32>(read) > MaxSegments;
+		if (!segmentsRefused)
+			segments = static_cast<u32>(read);
 	}
-	f32 value = 0.f;
-	if (beam::readExactFloat(&in, "Jitter", value))
-		setJitter(value);
+	f32 jitter = 0.f;
+	const bool hasJitter = beam::readExactFloat(&in, "Jitter", jitter);
 	u32 branches = BranchCount;
 	f32 length = BranchLength;
 	if (in.existsAttribute("Branches"))
@@ -249,20 +250,46 @@ void CBeamLightningSceneNode::readNodeAttributes(io::IAttributes& in)
 		branches = count < 0 ? MaxBranches + 1 : static_cast<u32>(count);
 	}
 	beam::readExactFloat(&in, "BranchLength", length);
-	if (!setBranches(branches, length))
-		beam::logWarning("CBeamLightningSceneNode: Branches refused; the bolt keeps its own");
+	const bool branchesRefused = branches > MaxBranches || !(length >= 0.f && length <= 1.f);
+	if (branchesRefused)
+	{
+		branches = BranchCount;
+		length = BranchLength;
+	}
+	u32 interval = Interval;
 	if (in.existsAttribute("Interval"))
 	{
-		const s32 interval = in.getAttributeAsInt("Interval");
-		if (interval >= 0)
-			setInterval(static_cast<u32>(interval));
+		const s32 read = in.getAttributeAsInt("Interval");
+		if (read >= 0)
+			interval = static_cast<u32>(read);
 	}
-	if (in.existsAttribute("Seed"))
-		setSeed(static_cast<u32>(in.getAttributeAsInt("Seed")));
-	if (beam::readExactFloat(&in, "Size", value))
-		setSize(value);
-	if (in.existsAttribute("Color"))
-		setColor(in.getAttributeAsColor("Color"));
+	const bool hasSeed = in.existsAttribute("Seed");
+	const u32 seed = hasSeed ? static_cast<u32>(in.getAttributeAsInt("Seed")) : Seed;
+	f32 size = 0.f;
+	const bool hasSize = beam::readExactFloat(&in, "Size", size);
+	const bool hasColor = in.existsAttribute("Color");
+	const video::SColor color = hasColor ? in.getAttributeAsColor("Color") : Color;
+
+	// The layout's memory first; it changes nothing when it cannot be had.
+	// The bolt takes everything else by steps that take none.
+	if ((segments != Segments || branches != BranchCount || length != BranchLength) &&
+	    !useLayout(segments, branches, length))
+		throw std::bad_alloc();
+	setLook(look);
+	setEnds(start, end);
+	if (hasJitter)
+		setJitter(jitter);
+	setInterval(interval);
+	if (hasSeed)
+		setSeed(seed);
+	if (hasSize)
+		setSize(size);
+	if (hasColor)
+		setColor(color);
+	if (segmentsRefused)
+		beam::logWarning("CBeamLightningSceneNode: Segments refused; the bolt keeps its own");
+	if (branchesRefused)
+		beam::logWarning("CBeamLightningSceneNode: Branches refused; the bolt keeps its own");
 }
 
 void CBeamLightningSceneNode::setEnds(const core::vector3df& start, const core::vector3df& end)

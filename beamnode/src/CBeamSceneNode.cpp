@@ -71,19 +71,27 @@ void CBeamSceneNode::writeNodeAttributes(io::IAttributes& out) const
 void CBeamSceneNode::readNodeAttributes(io::IAttributes& in)
 {
 	// Stored as read: a thickness at or below zero is kept.
-	Size = in.getAttributeAsFloat("Size");
+	const f32 size = in.getAttributeAsFloat("Size");
 	// Without it (or with a value that is no number) the end is as thick as the start.
-	EndSize = Size;
-	beam::readExactFloat(&in, "EndSize", EndSize);
-	EndPosition = in.getAttributeAsVector3d("EndPosition");
-	updateBoundingBox();
-
+	f32 endSize = size;
+	beam::readExactFloat(&in, "EndSize", endSize);
+	const core::vector3df end = in.getAttributeAsVector3d("EndPosition");
 	const video::SColor white(0xFFFFFFFF);
-	StartColor = in.existsAttribute("StartColor") ? in.getAttributeAsColor("StartColor") : white;
-	EndColor = in.existsAttribute("EndColor") ? in.getAttributeAsColor("EndColor") : white;
-	writeColors();
+	const video::SColor startColor =
+	    in.existsAttribute("StartColor") ? in.getAttributeAsColor("StartColor") : white;
+	const video::SColor endColor =
+	    in.existsAttribute("EndColor") ? in.getAttributeAsColor("EndColor") : white;
+	const beam::SBeamLook look = beam::readLookAttributes(in);
 
-	readLook(in);
+	// Everything read: the beam takes it.
+	Size = size;
+	EndSize = endSize;
+	EndPosition = end;
+	updateBoundingBox();
+	StartColor = startColor;
+	EndColor = endColor;
+	writeColors();
+	setLook(look);
 }
 
 void CBeamSceneNode::setSize(f32 size)

@@ -114,7 +114,9 @@ void CBeamSceneNodeBase::serializeAttributes(
 {
 	if (!out)
 		return;
-	beam::runGuarded(Name, "attributes not written",
+	// The engine's containers cannot take a key back: a write that stops
+	// leaves the keys before, each whole, and says so.
+	beam::runGuarded(Name, "attributes not all written",
 	    [&]
 	    {
 		    ISceneNode::serializeAttributes(out, options);
@@ -127,22 +129,53 @@ void CBeamSceneNodeBase::deserializeAttributes(
 {
 	if (!in)
 		return;
-	beam::runGuarded(Name, "attributes not read",
-	    [&]
-	    {
-		    ISceneNode::deserializeAttributes(in, options);
-		    readNodeAttributes(*in);
-	    });
+	beam::runGuarded(Name, "attributes not read; the node keeps what it had",
+	    [&] { readAttributes(*in, options); });
+}
+
+void CBeamSceneNodeBase::readAttributes(
+    io::IAttributes& in, io::SAttributeReadWriteOptions* options)
+{
+	// What the engine's part of the node holds, to put back should the rest
+	// fail. The engine assigns the name by freeing the old text before it
+	// takes memory for the new one, which it then frees again should that
+	// fail: room for the file's name is taken here, so that its assignment
+	// takes none (and neither does putting back the old name).
+	core::stringc& ownName = ISceneNode::Name;
+	const core::stringc name = ownName;
+	ownName.reserve(in.getAttributeAsString("Name").size() + 1);
+	const s32 id = ID;
+	const core::vector3df translation = RelativeTranslation;
+	const core::vector3df rotation = RelativeRotation;
+	const core::vector3df scale = RelativeScale;
+	const bool visible = IsVisible;
+	const u32 culling = AutomaticCullingState;
+	const u32 debugData = DebugDataVisible;
+	const bool debugObject = IsDebugObject;
+	try
+	{
+		ISceneNode::deserializeAttributes(&in, options);
+		readNodeAttributes(in);
+	}
+	catch (...)
+	{
+		ownName = name;
+		ID = id;
+		RelativeTranslation = translation;
+		RelativeRotation = rotation;
+		RelativeScale = scale;
+		IsVisible = visible;
+		AutomaticCullingState = culling;
+		DebugDataVisible = debugData;
+		IsDebugObject = debugObject;
+		updateAbsolutePosition();
+		throw;
+	}
 }
 
 void CBeamSceneNodeBase::writeLook(io::IAttributes& out) const
 {
 	beam::writeLookAttributes(out, Look);
-}
-
-void CBeamSceneNodeBase::readLook(io::IAttributes& in)
-{
-	setLook(beam::readLookAttributes(in));
 }
 
 void CBeamSceneNodeBase::drawBoxOverlay(video::IVideoDriver& driver) const

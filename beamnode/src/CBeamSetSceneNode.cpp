@@ -186,20 +186,25 @@ bool readBeamEntry(const wchar_t* p, const wchar_t* end, SBeamPoint& start, SBea
 
 //! Calls accept with the ends of each beam of text that is read, up to
 //! limit beams (entries skipped do not count); returns the number of beams read.
-template <typename Accept> u32 readBeamEntries(const core::stringw& text, u32 limit, Accept accept)
+template <typename Accept>
+u32 readBeamEntries(const core::stringw& text, u32 limit, Accept accept, u32* skipped = nullptr)
 {
 	u32 accepted = 0;
-	beam::forEachEntry(text, ~0u,
+	const u32 malformed = beam::forEachEntry(text, ~0u,
 	    [&accepted, &accept, limit](const wchar_t* p, const wchar_t* end)
 	    {
 		    SBeamPoint start;
 		    SBeamPoint endPoint;
-		    if (accepted < limit && readBeamEntry(p, end, start, endPoint))
-		    {
-			    accept(start, endPoint);
-			    ++accepted;
-		    }
+		    if (accepted >= limit)
+			    return true;
+		    if (!readBeamEntry(p, end, start, endPoint))
+			    return false;
+		    accept(start, endPoint);
+		    ++accepted;
+		    return true;
 	    });
+	if (skipped)
+		*skipped = malformed;
 	return accepted;
 }
 
@@ -672,35 +677,36 @@ void CBeamSetSceneNode::leaveBoundingBoxReach(const SBeam& b)
 
 void CBeamSetSceneNode::writeNodeAttributes(io::IAttributes& out) const
 {
+	// The lists' texts first: memory that cannot be had for them leaves the
+	// container without a key of the set's. The beams before their count, so
+	// that a write that stops between them leaves no count without its beams.
+	const core::stringw beams(getBeamsText().c_str());
+	const core::stringw hidden(getHiddenText().c_str());
 	out.addBool(SortedAttribute, Sorted);
+	out.addString(BeamsAttribute, beams.c_str());
 	out.addInt(CountAttribute, static_cast<s32>(getBeamCount()));
-	writeBeams(out);
-	writeHidden(out);
+	// Only where a beam is hidden, so that files of sets without hidden beams
+	// stay as they were.
+	if (HiddenCount != 0)
+		out.addString(HiddenAttribute, hidden.c_str());
 	writeLook(out);
 }
 
-void CBeamSetSceneNode::writeHidden(io::IAttributes& out) const
+std::string CBeamSetSceneNode::getHiddenText() const
 {
-	// Only where a beam is hidden, so that files of sets without hidden beams
-	// stay as they were.
-	if (HiddenCount == 0)
-		return;
 	std::string text;
-	for (u32 i = 0; i < getBeamCount(); ++i)
+	for (u32 i = 0; HiddenCount != 0 && i < getBeamCount(); ++i)
 		if (Hidden[i])
 		{
 			if (!text.empty())
 				text += ' ';
 			text += std::to_string(i);
 		}
-	out.addString(HiddenAttribute, core::stringw(text.c_str()).c_str());
+	return text;
 }
 
-void CBeamSetSceneNode::readHidden(io::IAttributes& in)
+void CBeamSetSceneNode::hideListed(const core::stringw& text)
 {
-	if (!in.existsAttribute(HiddenAttribute))
-		return;
-	const core::stringw text = in.getAttributeAsStringW(HiddenAttribute);
 	const wchar_t* p = text.c_str();
 	const wchar_t* const end = p + text.size();
 	while (p != end)
@@ -723,7 +729,7 @@ void CBeamSetSceneNode::readHidden(io::IAttributes& in)
 	}
 }
 
-void CBeamSetSceneNode::writeBeams(io::IAttributes& out) const
+std::string CBeamSetSceneNode::getBeamsText() const
 {
 	// Built in a standard string, which grows in steps; the engine's string
 	// would copy the whole text for every beam.
@@ -754,20 +760,15 @@ void CBeamSetSceneNode::writeBeams(io::IAttributes& out) const
 			text += EntrySeparator;
 		text.append(entry, p);
 	}
-	out.addString(BeamsAttribute, core::stringw(text.c_str()).c_str());
+	return text;
 }
 
 void CBeamSetSceneNode::readNodeAttributes(io::IAttributes& in)
 {
-	Sorted = in.getAttributeAsBool(SortedAttribute);
-	readLook(in);
-	if (readBeams(in))
-		readHidden(in);
-}
-
-bool CBeamSetSceneNode::readBeams(io::IAttributes& in)
-{
+	const bool sorted = in.getAttributeAsBool(SortedAttribute);
+	const beam::SBeamLook look = beam::readLookAttributes(in);
 	const core::stringw text = in.getAttributeAsStringW(BeamsAttribute);
+	const core::stringw hidden = in.getAttributeAsStringW(HiddenAttribute);
 	u32 limit = ~0u;
 	if (in.existsAttribute(CountAttribute))
 	{
@@ -776,21 +777,24 @@ bool CBeamSetSceneNode::readBeams(io::IAttributes& in)
 	}
 
 	// Read twice: first to count the beams, so that memory is taken once and
-	// for them alone, whatever the text holds besides; then to keep them.
-	const u32 beams = readBeamEntries(text, limit, [](const SBeamPoint&, const SBeamPoint&) {});
-	if (beams > MaxBeams || !makeRoom(beams))
-	{
-		char message[128];
-		std::snprintf(message, sizeof(message),
-		    "CBeamSetSceneNode: no memory for the %u beams read; the set keeps its %u", beams,
-		    getBeamCount());
-		beam::logWarning(message);
-		return false;
-	}
+	// for them alone, whatever the text holds besides; then to keep them,
+	// within that memory, once everything is there.
+	u32 skipped = 0;
+	const u32 beams = readBeamEntries(
+	    text, limit, [](const SBeamPoint&, const SBeamPoint&) {}, &skipped);
+	if (beams > MaxBeams)
+		throw std::length_error("more beams than a set holds");
+	if (!makeRoom(beams))
+		throw std::bad_alloc();
+
+	// Everything read: the set takes it.
+	Sorted = sorted;
+	setLook(look);
 	clear();
 	readBeamEntries(text, limit,
 	    [this](const SBeamPoint& start, const SBeamPoint& end) { addBeam(start, end); });
-	return true;
+	hideListed(hidden);
+	beam::logSkippedEntries("CBeamSetSceneNode", BeamsAttribute, skipped);
 }
 
 u32 CBeamSetSceneNode::addBeam(

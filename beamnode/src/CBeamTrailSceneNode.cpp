@@ -3,6 +3,7 @@
 #include "BeamChainGeometry.h"
 #include "BeamFacingHelpers.h"
 #include "BeamLog.h"
+#include "BeamLookHelpers.h"
 #include "BeamText.h"
 
 #include <cmath>
@@ -77,6 +78,15 @@ struct SCurveSegment
 };
 
 } // end anonymous namespace
+
+struct CBeamTrailSceneNode::SPointLists
+{
+	std::vector<SLeftPoint> Left;
+	std::vector<SBeamPoint> Points;
+	std::vector<core::vector3df> Axes;
+	std::vector<f32> Times;
+	std::vector<u8> Gaps;
+};
 
 CBeamTrailSceneNode::CBeamTrailSceneNode(
     ISceneNode* parent, ISceneManager* mgr, ISceneNode* followed, s32 id)
@@ -388,6 +398,20 @@ const core::aabbox3d<f32>& CBeamTrailSceneNode::getBoundingBox() const
 
 void CBeamTrailSceneNode::writeNodeAttributes(io::IAttributes& out) const
 {
+	// The curve's text first: memory that cannot be had for it leaves the
+	// container without a key of the trail's.
+	std::string text;
+	for (u32 i = 0; i < KeyCount; ++i)
+	{
+		if (i > 0)
+			text += ';';
+		beam::appendNumber(text, Keys[i].Time);
+		text += ' ';
+		beam::appendNumber(text, Keys[i].Size);
+		text += ' ';
+		beam::appendColor(text, Keys[i].Color);
+	}
+	const core::stringw keys(text.c_str());
 	writeLook(out);
 	beam::writeFacingAttributes(out, *this);
 	beam::addExactFloat(&out, "SegmentLength", SegmentLength);
@@ -400,85 +424,117 @@ void CBeamTrailSceneNode::writeNodeAttributes(io::IAttributes& out) const
 	beam::addExactFloat(&out, "TailSize", getTailSize());
 	out.addColor("HeadColor", getHeadColor());
 	out.addColor("TailColor", getTailColor());
-	std::string keys;
-	for (u32 i = 0; i < KeyCount; ++i)
-	{
-		if (i > 0)
-			keys += ';';
-		beam::appendNumber(keys, Keys[i].Time);
-		keys += ' ';
-		beam::appendNumber(keys, Keys[i].Size);
-		keys += ' ';
-		beam::appendColor(keys, Keys[i].Color);
-	}
-	out.addString(KeysAttribute, core::stringw(keys.c_str()).c_str());
+	out.addString(KeysAttribute, keys.c_str());
 }
 
 void CBeamTrailSceneNode::readNodeAttributes(io::IAttributes& in)
 {
-	readLook(in);
-	beam::readFacingAttributes(in, *this);
-	f32 value = 0.f;
-	if (beam::readExactFloat(&in, "SegmentLength", value))
-		setSegmentLength(value);
+	const beam::SBeamLook look = beam::readLookAttributes(in);
+	const beam::SFacingSetting facing = beam::readFacingAttributes(in);
+	f32 segmentLength = 0.f;
+	const bool hasSegmentLength = beam::readExactFloat(&in, "SegmentLength", segmentLength);
+	u32 lifetime = Lifetime;
 	if (in.existsAttribute("Lifetime"))
 	{
-		const s32 lifetime = in.getAttributeAsInt("Lifetime");
-		if (lifetime > 0)
-			setLifetime(static_cast<u32>(lifetime));
+		const s32 read = in.getAttributeAsInt("Lifetime");
+		if (read > 0)
+			lifetime = static_cast<u32>(read);
 	}
-	// The point limit before the curve, which it bounds.
-	const bool smoothed = in.existsAttribute("Smoothing");
-	if (smoothed)
-		setSmoothing(0);
-	if (in.existsAttribute("MaxPoints"))
-	{
-		const s32 count = in.getAttributeAsInt("MaxPoints");
-		if (count <= 0 || !setMaxPoints(static_cast<u32>(count)))
-			beam::logWarning("CBeamTrailSceneNode: MaxPoints refused; the trail keeps its limit");
-	}
-	if (smoothed)
-	{
-		const s32 subdivisions = in.getAttributeAsInt("Smoothing");
-		if (subdivisions < 0 || !setSmoothing(static_cast<u32>(subdivisions)))
-			beam::logWarning("CBeamTrailSceneNode: Smoothing refused; the trail draws no curve");
-	}
-	if (in.existsAttribute("MaxGap") &&
-	    beam::readNumberOrInfinity(in.getAttributeAsStringW("MaxGap"), value))
-		setMaxGap(value);
+	f32 maxGap = 0.f;
+	const bool hasMaxGap = in.existsAttribute("MaxGap") &&
+	                       beam::readNumberOrInfinity(in.getAttributeAsStringW("MaxGap"), maxGap);
 	f32 head = getHeadSize();
 	f32 tail = getTailSize();
 	beam::readExactFloat(&in, "HeadSize", head);
 	beam::readExactFloat(&in, "TailSize", tail);
-	setSize(head, tail);
 	video::SColor headColor = getHeadColor();
 	video::SColor tailColor = getTailColor();
 	if (in.existsAttribute("HeadColor"))
 		headColor = in.getAttributeAsColor("HeadColor");
 	if (in.existsAttribute("TailColor"))
 		tailColor = in.getAttributeAsColor("TailColor");
+	const bool hasKeys = in.existsAttribute(KeysAttribute);
+	SBeamKey keys[MaxKeys];
+	u32 keyCount = 0;
+	const bool keysRead =
+	    hasKeys && readKeys(in.getAttributeAsStringW(KeysAttribute), keys, keyCount);
+
+	// The point limit, then the curve, which it bounds; one the trail cannot
+	// hold is refused (and logged once the rest is read). Without "Smoothing"
+	// the trail's own curve must fit the new limit.
+	u32 maxPoints = MaxPointCount;
+	bool maxPointsRefused = false;
+	if (in.existsAttribute("MaxPoints"))
+	{
+		const s32 count = in.getAttributeAsInt("MaxPoints");
+		maxPointsRefused =
+		    count < static_cast<s32>(MinPoints) || static_cast<u32>(count) > beam::MaxChainPoints;
+		if (!maxPointsRefused)
+			maxPoints = static_cast<u32>(count);
+	}
+	const bool smoothed = in.existsAttribute("Smoothing");
+	u32 smoothing = Smoothing;
+	bool smoothingRefused = false;
+	if (smoothed)
+	{
+		const s32 subdivisions = in.getAttributeAsInt("Smoothing");
+		smoothingRefused =
+		    subdivisions < 0 || !fitsCurve(maxPoints, static_cast<u32>(subdivisions));
+		smoothing = smoothingRefused ? 0 : static_cast<u32>(subdivisions);
+	}
+	else if (!fitsCurve(maxPoints, smoothing))
+	{
+		maxPointsRefused = true;
+		maxPoints = MaxPointCount;
+	}
+
+	// The memory for them, before the trail changes.
+	SPointLists lists;
+	if (maxPoints != MaxPointCount)
+		makePointLists(maxPoints, lists);
+	if (!Geometry->reserve(maxPoints) || !reserveCurve(maxPoints, smoothing))
+		throw std::bad_alloc();
+
+	// Everything read: the trail takes it.
+	setLook(look);
+	facing.applyTo(*this);
+	if (hasSegmentLength)
+		setSegmentLength(segmentLength);
+	setLifetime(lifetime);
+	if (maxPoints != MaxPointCount)
+		takePointLists(maxPoints, lists);
+	Smoothing = smoothing;
+	if (hasMaxGap)
+		setMaxGap(maxGap);
+	setSize(head, tail);
 	setColor(headColor, tailColor);
-	if (in.existsAttribute(KeysAttribute))
-		readKeys(in.getAttributeAsStringW(KeysAttribute));
+	const bool keysRefused = hasKeys && (!keysRead || !setKeys(keys, keyCount));
+	writeCurves();
+	rebuildBoundingBox();
+	if (maxPointsRefused)
+		beam::logWarning("CBeamTrailSceneNode: MaxPoints refused; the trail keeps its limit");
+	if (smoothingRefused)
+		beam::logWarning("CBeamTrailSceneNode: Smoothing refused; the trail draws no curve");
+	if (keysRefused)
+		beam::logWarning("CBeamTrailSceneNode: Keys refused; the trail keeps its head and tail");
 }
 
-void CBeamTrailSceneNode::readKeys(const core::stringw& text)
+bool CBeamTrailSceneNode::readKeys(const core::stringw& text, SBeamKey* keys, u32& count)
 {
 	// One entry more than the keys a curve holds, so that a longer list is refused whole.
-	SBeamKey keys[MaxKeys + 1];
-	u32 count = 0;
+	count = 0;
 	bool malformed = false;
 	beam::forEachEntry(text, MaxKeys + 1,
 	    [&](const wchar_t* entry, const wchar_t* end)
 	    {
 		    beam::SEntryValue v[std::size(KeyEntryForm)];
-		    if (!beam::readEntry(entry, end, KeyEntryForm, v))
+		    if (count == MaxKeys || !beam::readEntry(entry, end, KeyEntryForm, v))
 			    malformed = true;
 		    else
 			    keys[count++] = {v[0].Number, v[1].Number, video::SColor(v[2].Color)};
+		    return true;
 	    });
-	if (malformed || !setKeys(keys, count))
-		beam::logWarning("CBeamTrailSceneNode: Keys refused; the trail keeps its head and tail");
+	return !malformed;
 }
 
 bool CBeamTrailSceneNode::setFollowed(ISceneNode* node)
@@ -533,6 +589,32 @@ u32 CBeamTrailSceneNode::getLifetime() const
 	return Lifetime;
 }
 
+void CBeamTrailSceneNode::makePointLists(u32 count, SPointLists& lists)
+{
+	lists.Left.resize(count);
+	lists.Points.resize(count);
+	lists.Axes.resize(count);
+	lists.Times.resize(count);
+	lists.Gaps.resize(count);
+}
+
+void CBeamTrailSceneNode::takePointLists(u32 count, SPointLists& lists)
+{
+	// The newest points that the new limit keeps, one place left for the head.
+	const u32 kept = LeftCount < count - 1 ? LeftCount : count - 1;
+	for (u32 k = 0; k < kept; ++k)
+		lists.Left[kept - 1 - k] = leftPoint(k);
+	Left.swap(lists.Left);
+	Points.swap(lists.Points);
+	PointAxes.swap(lists.Axes);
+	PointTimes.swap(lists.Times);
+	PointGaps.swap(lists.Gaps);
+	First = 0;
+	LeftCount = kept;
+	PointCount = 0;
+	MaxPointCount = count;
+}
+
 bool CBeamTrailSceneNode::setMaxPoints(u32 count)
 {
 	if (count < MinPoints || count > beam::MaxChainPoints)
@@ -541,26 +623,11 @@ bool CBeamTrailSceneNode::setMaxPoints(u32 count)
 		return true;
 	try
 	{
-		std::vector<SLeftPoint> left(count);
-		std::vector<SBeamPoint> points(count);
-		std::vector<core::vector3df> axes(count);
-		std::vector<f32> times(count);
-		std::vector<u8> gaps(count);
+		SPointLists lists;
+		makePointLists(count, lists);
 		if (!Geometry->reserve(count) || !reserveCurve(count, Smoothing))
 			return false;
-		// The newest points that the new limit keeps, one place left for the head.
-		const u32 kept = LeftCount < count - 1 ? LeftCount : count - 1;
-		for (u32 k = 0; k < kept; ++k)
-			left[kept - 1 - k] = leftPoint(k);
-		Left.swap(left);
-		Points.swap(points);
-		PointAxes.swap(axes);
-		PointTimes.swap(times);
-		PointGaps.swap(gaps);
-		First = 0;
-		LeftCount = kept;
-		PointCount = 0;
-		MaxPointCount = count;
+		takePointLists(count, lists);
 	}
 	catch (const std::bad_alloc&)
 	{
@@ -574,14 +641,19 @@ u32 CBeamTrailSceneNode::getMaxPoints() const
 	return MaxPointCount;
 }
 
+bool CBeamTrailSceneNode::fitsCurve(u32 points, u32 subdivisions)
+{
+	return (static_cast<u64>(points) - 1) * (static_cast<u64>(subdivisions) + 1) + 1 <=
+	       beam::MaxChainPoints;
+}
+
 bool CBeamTrailSceneNode::reserveCurve(u32 points, u32 subdivisions)
 {
 	if (subdivisions == 0)
 		return true;
-	const u64 total = (static_cast<u64>(points) - 1) * (static_cast<u64>(subdivisions) + 1) + 1;
-	if (total > beam::MaxChainPoints)
+	if (!fitsCurve(points, subdivisions))
 		return false;
-	const u32 count = static_cast<u32>(total);
+	const u32 count = (points - 1) * (subdivisions + 1) + 1;
 	try
 	{
 		if (Curve.size() < count)

@@ -127,8 +127,8 @@ TEST_F(BeamSetFile, AttributesFollowTheEnginesAndReplaceTheBeams)
 		    engine->getAttributeName(static_cast<s32>(i)));
 	const u32 n = engine->getAttributeCount();
 	EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n)), "SortedBackToFront");
-	EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + 1)), "BeamCount");
-	EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + 2)), "Beams");
+	EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + 1)), "Beams");
+	EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + 2)), "BeamCount");
 	const char* const look[] = {
 	    "TextureMode", "TextureLength", "TextureOffset", "Caps", "SizeInPixels"};
 	for (u32 i = 0; i < 5; ++i)

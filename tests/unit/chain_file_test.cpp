@@ -5,11 +5,13 @@
 #include "BeamChainGeometry.h"
 #include "CBeamChainSceneNode.h"
 #include "CBeamLightningSceneNode.h"
+#include "CBeamSetSceneNode.h"
 #include "BeamTestScene.h"
 #include "CBeamTrailSceneNode.h"
 #include "SceneOwnership.h"
 #include "TempFolder.h"
 
+#include <cwchar>
 #include <limits>
 #include <string>
 #include <utility>
@@ -191,7 +193,7 @@ TEST_F(ChainFile, ChainAttributesFollowTheEngines)
 	chain->serializeAttributes(own);
 	const u32 n = engine->getAttributeCount();
 	const char* names[] = {"TextureMode", "TextureLength", "TextureOffset", "Caps", "SizeInPixels",
-	    "Facing", "FacingAxis", "PointCount", "Points"};
+	    "Facing", "FacingAxis", "Points", "PointCount"};
 	ASSERT_EQ(own->getAttributeCount(), n + 9);
 	for (u32 i = 0; i < 9; ++i)
 		EXPECT_STREQ(own->getAttributeName(static_cast<s32>(n + i)), names[i]);
@@ -479,6 +481,65 @@ TEST_F(ChainFile, SavedBoltsLoadWithTheSameSettingsAndBolts)
 	ASSERT_EQ(arc->getPointCount(), bolt->getPointCount());
 	for (u32 i = 0; i < arc->getPointCount(); ++i)
 		EXPECT_EQ(arc->getPoint(i).Position, bolt->getPoint(i).Position) << "point " << i;
+}
+
+// Entries of a chain's or a set's list that cannot be read are skipped, the
+// others read, and the file's reader is told how many in one warning.
+TEST(SkippedEntries, OneWarningWithTheCountForTheChainAndTheSet)
+{
+	struct SCase
+	{
+		const wchar_t* Text;
+		const char* Warning; // null: none
+		u32 Read;
+		bool Set;
+	};
+	const SCase cases[] = {
+	    {L"1 2 3 4 ffffffff;x;1 2 3 4 000000ff;;5 6 7 8 ff",
+	        "CBeamChainSceneNode: Points: 3 malformed entries skipped", 2, false},
+	    {L"1 2 3 4 ffffffff;1 2 3 inf 000000ff",
+	        "CBeamChainSceneNode: Points: 1 malformed entry skipped", 1, false},
+	    {L"1 2 3 4 ffffffff;1 2 3 4 000000ff", nullptr, 2, false},
+	    {L"0 0 0 0 0 1 2 ffffffff;bad;0 0 0 1 1 1 2 ffffffff",
+	        "CBeamSetSceneNode: Beams: 1 malformed entry skipped", 2, true},
+	    {L";0 0 0 0 0 1 2 ffffffff;0 0 0 1 1 1 2 3 ffffffff;1 2",
+	        "CBeamSetSceneNode: Beams: 3 malformed entries skipped", 1, true},
+	    {L"0 0 0 0 0 1 2 ffffffff", nullptr, 1, true}};
+	beamtest::CWarningLog log;
+	IrrlichtDevice* device = beamtest::createNullDeviceLoggingTo(log);
+	scene::ISceneManager* smgr = device->getSceneManager();
+	for (const SCase& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.Text, c.Text + std::wcslen(c.Text)));
+		io::IAttributes* in = device->getFileSystem()->createEmptyAttributes();
+		in->addString(c.Set ? "Beams" : "Points", c.Text);
+		log.Warnings.clear();
+		u32 read = 0;
+		if (c.Set)
+		{
+			auto* set = new scene::CBeamSetSceneNode(nullptr, smgr);
+			set->deserializeAttributes(in);
+			read = set->getBeamCount();
+			set->drop();
+		}
+		else
+		{
+			auto* chain = new scene::CBeamChainSceneNode(nullptr, smgr);
+			chain->deserializeAttributes(in);
+			read = chain->getPointCount();
+			chain->drop();
+		}
+		in->drop();
+		EXPECT_EQ(read, c.Read);
+		if (!c.Warning)
+		{
+			EXPECT_TRUE(log.Warnings.empty());
+			continue;
+		}
+		ASSERT_EQ(log.Warnings.size(), 1u);
+		EXPECT_EQ(log.Warnings[0].rfind(c.Warning, 0), 0u) << log.Warnings[0];
+	}
+	device->drop();
 }
 
 } // end anonymous namespace
