@@ -28,7 +28,10 @@ struct SPixelScale;
 - The engine's calls into the node (OnAnimate(), OnRegisterSceneNode(),
   render(), serializeAttributes(), deserializeAttributes()) let no exception
   out: one is logged once through the engine's logger as a warning naming the
-  node's class, and the node keeps what it had.
+  node's class, and the node keeps what it had. OnAnimate() holds a
+  reference to the node across animate(), which may let go of the last other
+  one (a node it follows and lies under): the node is freed, if at all, as
+  the call ends.
 - Registration: a visible node that is not isEmpty() registers, then its
   children register; an invisible one registers neither. A node whose
   material writes no depth (the default) registers for the transparent pass,
