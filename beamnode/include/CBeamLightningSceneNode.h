@@ -118,7 +118,11 @@ public:
 	f32 getBranchLength() const;
 	//! Segments of each branch.
 	u32 getBranchSegments() const;
-	//! Milliseconds between bolts; 0 rolls one bolt that stays.
+	//! The longest interval, 2^31 - 1 ms (24.8 days): the most a scene file's
+	//! "Interval", an int, holds.
+	static constexpr u32 MaxInterval = 0x7FFFFFFF;
+	//! Milliseconds between bolts; 0 rolls one bolt that stays; more than
+	//! MaxInterval is taken as MaxInterval.
 	void setInterval(u32 milliseconds);
 	u32 getInterval() const;
 	//! The seed of the bolts; the same seed gives the same bolts.

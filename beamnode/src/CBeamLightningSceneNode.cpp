@@ -423,7 +423,8 @@ u32 CBeamLightningSceneNode::getBranchSegments() const
 
 void CBeamLightningSceneNode::setInterval(u32 milliseconds)
 {
-	Interval = milliseconds;
+	// What a scene file holds, so that a bolt saved loads with its interval.
+	Interval = milliseconds > MaxInterval ? MaxInterval : milliseconds;
 	const u32 bolt = Interval == 0 ? 0 : LastTime / Interval;
 	if (bolt != Bolt)
 	{

@@ -434,6 +434,32 @@ TEST_F(TrailFile, RefusedKeysWarnAndKeepTheHeadAndTail)
 	}
 }
 
+// An interval reads back as it was set, from the bolt and from what it wrote:
+// one past what a scene file's int holds is taken as that most.
+TEST_F(ChainFile, BoltIntervalReadsBackAsSet)
+{
+	constexpr u32 most = 0x7FFFFFFF;
+	const std::vector<std::pair<u32, u32>> cases = {
+	    {0, 0}, {1, 1}, {50, 50}, {most, most}, {most + 1u, most}, {0xFFFFFFFF, most}};
+	scene::ISceneManager* smgr = Original->getSceneManager();
+	auto* written =
+	    beamtest::handToParent(new scene::CBeamLightningSceneNode(smgr->getRootSceneNode(), smgr));
+	auto* read =
+	    beamtest::handToParent(new scene::CBeamLightningSceneNode(smgr->getRootSceneNode(), smgr));
+	for (const auto& [set, kept] : cases)
+	{
+		SCOPED_TRACE("setInterval(" + std::to_string(set) + ")");
+		written->setInterval(set);
+		EXPECT_EQ(written->getInterval(), kept);
+		read->setInterval(20);
+		io::IAttributes* attributes = Original->getFileSystem()->createEmptyAttributes();
+		written->serializeAttributes(attributes);
+		read->deserializeAttributes(attributes);
+		attributes->drop();
+		EXPECT_EQ(read->getInterval(), kept);
+	}
+}
+
 // A bolt comes back with its settings exactly, without the node it followed,
 // and draws the same bolts.
 TEST_F(ChainFile, SavedBoltsLoadWithTheSameSettingsAndBolts)
