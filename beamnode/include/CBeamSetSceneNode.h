@@ -298,8 +298,9 @@ private:
 	std::string getBeamsText() const;
 	//! "HiddenBeams": the hidden beams' indices, written when a beam is hidden.
 	std::string getHiddenText() const;
-	//! Hides the beams whose indices text lists; takes no memory.
-	void hideListed(const core::stringw& text);
+	//! Hides the beams whose indices text lists; takes no memory. Returns how
+	//! many tokens it skipped (not digits alone, or naming no beam).
+	u32 hideListed(const core::stringw& text);
 	bool makeRoom(size_t capacity);
 	void writeBeamColor(u32 index);
 	//! The first vertex of the beam at index.

@@ -705,10 +705,11 @@ std::string CBeamSetSceneNode::getHiddenText() const
 	return text;
 }
 
-void CBeamSetSceneNode::hideListed(const core::stringw& text)
+u32 CBeamSetSceneNode::hideListed(const core::stringw& text)
 {
 	const wchar_t* p = text.c_str();
 	const wchar_t* const end = p + text.size();
+	u32 skipped = 0;
 	while (p != end)
 	{
 		while (p != end && std::iswspace(*p))
@@ -716,6 +717,8 @@ void CBeamSetSceneNode::hideListed(const core::stringw& text)
 		const wchar_t* token = p;
 		while (p != end && !std::iswspace(*p))
 			++p;
+		if (token == p)
+			break; // white space to the end
 		// A token is an index when it is digits alone, of an index the set holds.
 		u64 index = 0;
 		bool digits = token != p && static_cast<u32>(p - token) <= MaxIndexDigits;
@@ -726,7 +729,10 @@ void CBeamSetSceneNode::hideListed(const core::stringw& text)
 		}
 		if (digits && index < getBeamCount())
 			setBeamVisible(static_cast<u32>(index), false);
+		else
+			++skipped;
 	}
+	return skipped;
 }
 
 std::string CBeamSetSceneNode::getBeamsText() const
@@ -793,8 +799,9 @@ void CBeamSetSceneNode::readNodeAttributes(io::IAttributes& in)
 	clear();
 	readBeamEntries(text, limit,
 	    [this](const SBeamPoint& start, const SBeamPoint& end) { addBeam(start, end); });
-	hideListed(hidden);
+	const u32 hiddenSkipped = hideListed(hidden);
 	beam::logSkippedEntries("CBeamSetSceneNode", BeamsAttribute, skipped);
+	beam::logSkippedEntries("CBeamSetSceneNode", HiddenAttribute, hiddenSkipped);
 }
 
 u32 CBeamSetSceneNode::addBeam(

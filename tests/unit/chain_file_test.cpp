@@ -565,6 +565,21 @@ TEST(SkippedEntries, OneWarningWithTheCountForTheChainAndTheSet)
 		ASSERT_EQ(log.Warnings.size(), 1u);
 		EXPECT_EQ(log.Warnings[0].rfind(c.Warning, 0), 0u) << log.Warnings[0];
 	}
+	// The set's hidden beams likewise: a token that is not an index of a beam read.
+	io::IAttributes* in = device->getFileSystem()->createEmptyAttributes();
+	in->addString("Beams", L"0 0 0 0 0 1 2 ffffffff;0 0 0 1 1 1 2 ffffffff");
+	in->addString("HiddenBeams", L" 1 x 7 -0 ");
+	log.Warnings.clear();
+	auto* set = new scene::CBeamSetSceneNode(nullptr, smgr);
+	set->deserializeAttributes(in);
+	in->drop();
+	EXPECT_TRUE(set->isBeamVisible(0));
+	EXPECT_FALSE(set->isBeamVisible(1));
+	set->drop();
+	ASSERT_EQ(log.Warnings.size(), 1u);
+	EXPECT_EQ(
+	    log.Warnings[0].rfind("CBeamSetSceneNode: HiddenBeams: 3 malformed entries skipped", 0), 0u)
+	    << log.Warnings[0];
 	device->drop();
 }
 
