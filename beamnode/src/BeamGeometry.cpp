@@ -1,7 +1,6 @@
 // The camera-facing geometry of a beam as its algorithm, one step after
 // another (see BeamGeometry.h). The tuned forms of steps 2 to 5 for many
-// beams at once live in BeamGeometryBatch.cpp, the clip's test of the planes
-// four at a time in BeamGeometryFourFloats.cpp, with the same sums.
+// beams at once live in BeamGeometryBatch.cpp, with the same sums.
 #include "BeamGeometry.h"
 #include "BeamGeometrySteps.h"
 
@@ -271,9 +270,8 @@ bool buildBeamView(
 bool clipLineToFrustum(const SViewFrustum& frustum, core::vector3df& a, core::vector3df& b)
 {
 	bool missed = false;
-	// The planes before the first that an end lies outside of leave both where they are.
 	const bool moved =
-	    clipToPlanes(findFirstPlaneOutside(frustum, a, b), std::end(frustum.planes), a, b, missed);
+	    clipToPlanes(std::begin(frustum.planes), std::end(frustum.planes), a, b, missed);
 	if (!missed)
 		return moved;
 	// The line misses the view: its direction comes from the part of the beam

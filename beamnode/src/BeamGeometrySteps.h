@@ -111,13 +111,6 @@ bool writeStraightBeam(const SCameraFrame& frame, const SBeamEnds& beam,
 bool writeVerticesFourFloats(const SCameraFrame& frame, const SEndInput& start,
     const SEndInput& end, video::S3DVertex* vertices);
 
-//! Step 2's test four planes at a time where the processor has a way to
-//! (SSE2): the first of the frustum's planes that a or b lies more than the
-//! clipping tolerance outside of, the planes' end when there is none, by the
-//! same sums as the clip. Where there is no such way, the first plane.
-const core::plane3df* findFirstPlaneOutside(
-    const SViewFrustum& frustum, const core::vector3df& a, const core::vector3df& b);
-
 } // end namespace beam
 } // end namespace scene
 } // end namespace irr
