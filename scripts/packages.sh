@@ -7,7 +7,7 @@
 BEAM_DEMO_PACKAGES=(
 	build-essential cmake pkg-config
 	libirrlicht-dev libx11-dev libgl-dev libgl1-mesa-dri
-	xvfb x11-utils xdotool imagemagick
+	xvfb x11-utils xdotool imagemagick procps
 )
 # Everything the tests, the style checks and the measurements need as well:
 # scripts/run-tests.sh and CI install these.

@@ -15,15 +15,22 @@
 # manager does; bin/beam_wm_close (tools/wm_close.cpp) does that.
 #
 # Every wait has a time limit. A function that gives up says why on
-# standard error and returns non-zero; pw_cleanup (the EXIT trap set by
-# pw_init) ends whatever is left, also after an interrupt. Every program
-# runs in the script's own process group (timeout --foreground), so that an
-# interrupt (Ctrl-C) reaches all of them at once and none is left behind.
+# standard error and returns non-zero. However the script ends (its end, an
+# error, an interrupt with Ctrl-C, SIGTERM, SIGHUP), pw_cleanup ends every
+# program it still runs in the background and everything those started, a
+# stopped server included, and removes its temporary folder. It only
+# signals and waits for programs that the script started and that have not
+# ended: the number of one that has ended may by now be another program's.
+# Every program runs in the script's own process group (timeout
+# --foreground), so that an interrupt (Ctrl-C) reaches all of them at once.
 #
-#   pw_init BIN [FOLDER]    BIN holds the programs and beam_wm_close. Makes
-#                           PW_TMP (FOLDER if given, kept; else a temporary
-#                           folder, removed at exit unless PW_KEEP=1) and
-#                           sets the EXIT trap.
+#   pw_init BIN [FOLDER]    BIN holds the programs and beam_wm_close. Sets
+#                           the traps (pw_traps) and makes PW_TMP (FOLDER if
+#                           given, kept; else a temporary folder, removed at
+#                           exit unless PW_KEEP=1).
+#   pw_traps                pw_cleanup at the exit; SIGINT, SIGTERM and
+#                           SIGHUP end the script with 128 + the signal's
+#                           number, after saying so
 #   pw_start_xvfb           a private Xvfb on a free display; exports DISPLAY
 #   pw_display_reachable    whether $DISPLAY answers within 5 s
 #   pw_start DIR LOG COMMAND...  starts COMMAND in folder DIR; sets PW_PID and
@@ -44,9 +51,12 @@
 #   pw_wait_exit S          waits S s for the end; sets PW_RC (the exit status,
 #                           or "timeout" after killing it) and PW_EXIT_SECONDS
 #   pw_alive [PID]          whether the program (or PID) still runs
-#   pw_end PID [S]          continues PID (it may be stopped), asks it to end
-#                           and kills it when it has not ended within S s
-#                           (default 3)
+#   pw_end PID [S]          ends PID, a program that the script started and
+#                           that still runs, and everything it started:
+#                           continues them (they may be stopped), asks them
+#                           to end and kills them when they have not ended
+#                           within S s (default 3); leaves any other PID alone
+#   pw_end_all S PID...     the same for several at once
 #   pw_run COMMAND...       COMMAND on a private Xvfb of its own, which ends
 #                           with it; returns COMMAND's status
 
@@ -62,8 +72,9 @@ PW_RC=
 PW_EXIT_SECONDS=
 PW_DRAWN=0
 PW_MOVED=0
-PW_STARTED=()
 PW_NAME=${0##*/}
+PW_SHELL=
+PW_CLEANED=0
 
 # The demo's captions: at the start, and on every 100th drawn frame. A
 # script that runs another program sets these to that program's.
@@ -77,6 +88,7 @@ pw_say() { echo "$PW_NAME: $*" >&2; }
 pw_init()
 {
 	PW_BIN=$1
+	pw_traps
 	if [ -n "${2:-}" ]; then
 		PW_TMP=$2
 		PW_KEEP_TMP=1
@@ -88,17 +100,46 @@ pw_init()
 		pw_say "no $PW_BIN/beam_wm_close (build the target beam_wm_close)"
 		return 1
 	}
-	trap pw_cleanup EXIT
-	trap 'exit 130' INT TERM
 }
 
+# Set before anything is made, so that an interrupt at any moment cleans up.
+# A shell that a signal reaches between a fork and the exec of the program
+# it forked for may still run these traps: only the shell that set them
+# cleans up.
+pw_traps()
+{
+	PW_SHELL=$BASHPID
+	trap pw_cleanup EXIT
+	trap 'pw_interrupted INT 130' INT
+	trap 'pw_interrupted TERM 143' TERM
+	trap 'pw_interrupted HUP 129' HUP
+}
+
+# shellcheck disable=SC2317 # run by the traps
+pw_interrupted()
+{
+	trap '' INT TERM HUP
+	[ "$BASHPID" != "$PW_SHELL" ] || pw_say "interrupted by SIG$1; ending what it started"
+	exit "$2"
+}
+
+# Runs once, to its end: a second interrupt (timeout forwards the signal
+# that the whole group has had already, and Ctrl-C may be pressed twice)
+# would otherwise cut it short. Every wait in it has a time limit.
 # shellcheck disable=SC2317 # run by the EXIT trap
 pw_cleanup()
 {
-	local pid
-	for pid in "${PW_STARTED[@]}"; do
-		pw_end "$pid" 2
+	trap '' INT TERM HUP
+	if [ "$BASHPID" != "$PW_SHELL" ] || [ "$PW_CLEANED" = 1 ]; then
+		return 0
+	fi
+	PW_CLEANED=1
+	local pid programs=()
+	for pid in $(pgrep -P "$PW_SHELL"); do
+		[ "$pid" = "$PW_XVFB_PID" ] || programs+=("$pid")
 	done
+	# The programs before their server, which they may need to end cleanly.
+	pw_end_all 5 "${programs[@]}"
 	pw_stop_xvfb
 	if [ -n "$PW_TMP" ] && [ "$PW_KEEP_TMP" = 0 ]; then
 		if [ "${PW_KEEP:-0}" = 1 ]; then
@@ -107,6 +148,7 @@ pw_cleanup()
 			rm -rf "$PW_TMP"
 		fi
 	fi
+	PW_TMP=
 	return 0
 }
 
@@ -152,19 +194,101 @@ pw_stop_xvfb()
 	return 0
 }
 
+pw_end() { pw_end_all "${2:-3}" "$1"; }
+
 # A stopped process keeps a TERM pending until it is continued, and a hung
 # one may never act on it: continue it first, then kill it after the limit.
-pw_end()
+# All are asked at once, as an interrupt reaches a whole process group: a
+# script among them ends what it started itself, and a program whose parent
+# has been killed is still found, as the family is listed before.
+#
+# The shell's own list of its programs can be wrong: an interrupt that comes
+# while the wait builtin collects a program's end may leave that program
+# listed as running, and waiting for it then blocks until another program
+# ends (a stopped server: never). So it goes by what the system shows: a
+# process whose parent is this shell, and waits only for one that has ended
+# and not been collected, which returns at once.
+pw_end_all()
 {
-	local pid=$1 limit=${2:-3} start=$EPOCHREALTIME
-	kill -CONT "$pid" 2>/dev/null || true
-	kill -TERM "$pid" 2>/dev/null || true
-	while pw_alive "$pid" && awk -v s="$start" -v n="$EPOCHREALTIME" -v l="$limit" 'BEGIN { exit !(n - s < l) }'; do
+	local limit=$1 pid member start=${EPOCHREALTIME/[.,]/} ours=() family=() left=()
+	shift
+	for pid; do
+		! pw_child "$pid" || ours+=("$pid")
+	done
+	[ ${#ours[@]} -gt 0 ] || return 0
+	mapfile -t family < <(pw_family "${ours[@]}")
+	for member in "${family[@]}"; do
+		kill -CONT "${member% *}" 2>/dev/null || true
+		kill -TERM "${member% *}" 2>/dev/null || true
+	done
+	while :; do
+		left=()
+		for member in "${family[@]}"; do
+			! pw_same "$member" || left+=("$member")
+		done
+		if [ ${#left[@]} -eq 0 ] || ((${EPOCHREALTIME/[.,]/} - start >= limit * 1000000)); then
+			break
+		fi
 		sleep 0.02
 	done
-	kill -KILL "$pid" 2>/dev/null || true
-	wait "$pid" 2>/dev/null || true
+	for member in "${left[@]}"; do
+		kill -CONT "${member% *}" 2>/dev/null || true
+		kill -KILL "${member% *}" 2>/dev/null || true
+	done
+	for pid in "${ours[@]}"; do
+		if pw_child "$pid"; then
+			wait "$pid" 2>/dev/null || true
+		fi
+	done
 	return 0
+}
+
+# pw_child PID: PID is a process that this shell started and has not
+# collected: it runs, is stopped, or has ended (a zombie).
+pw_child() { pw_stat "$1" && [ "$PW_STAT_PARENT" = "$BASHPID" ]; }
+
+# pw_family PID...: each PID and every process it started, they started and
+# so on, one "PID START" a line, START being the process's start time: what
+# bears its number later, with another start time, is another process.
+pw_family()
+{
+	local pid
+	ps -e -o pid=,ppid= | awk -v roots="$*" '
+		{ children[$2] = children[$2] " " $1 }
+		END {
+			n = split(roots, queue, " ")
+			for (i = 1; i <= n; i++) {
+				print queue[i]
+				k = split(children[queue[i]], c, " ")
+				for (j = 1; j <= k; j++)
+					queue[++n] = c[j]
+			}
+		}' | while read -r pid; do
+		pw_stat "$pid" && echo "$pid $PW_STAT_START"
+	done
+}
+
+# pw_same "PID START": that process still runs.
+pw_same()
+{
+	pw_stat "${1% *}" && [ "$PW_STAT_START" = "${1#* }" ] && [ "$PW_STAT_STATE" != Z ] && [ "$PW_STAT_STATE" != X ]
+}
+
+# pw_stat PID: sets PW_STAT_STATE (R, S, T, Z...), PW_STAT_PARENT and
+# PW_STAT_START (the start time, in clock ticks since the boot) of PID; fails
+# when there is no such process. The fields follow the program's name, which
+# may hold spaces and parentheses.
+pw_stat()
+{
+	local line fields
+	PW_STAT_STATE=
+	PW_STAT_PARENT=
+	PW_STAT_START=
+	[ -n "$1" ] && { read -r line <"/proc/$1/stat"; } 2>/dev/null || return 1
+	read -r -a fields <<<"${line##*) }"
+	PW_STAT_STATE=${fields[0]}
+	PW_STAT_PARENT=${fields[1]}
+	PW_STAT_START=${fields[19]}
 }
 
 # A stopped or hung server accepts the connection and never answers: the
@@ -181,17 +305,13 @@ pw_start()
 	PW_START=$EPOCHREALTIME
 	(cd "$dir" && exec "$@") >"$log" 2>&1 &
 	PW_PID=$!
-	PW_STARTED+=("$PW_PID")
 	PW_WINDOW=
 }
 
 # pw_alive [PID]: the process runs (is neither gone nor a zombie).
 pw_alive()
 {
-	local pid=${1:-$PW_PID} state
-	[ -n "$pid" ] && [ -r "/proc/$pid/stat" ] || return 1
-	state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
-	[ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+	pw_stat "${1:-$PW_PID}" && [ "$PW_STAT_STATE" != Z ] && [ "$PW_STAT_STATE" != X ]
 }
 
 # The private server runs one program at a time, so its window is the one
@@ -203,12 +323,10 @@ pw_find_window()
 	: >"$found"
 	timeout --foreground -k 1 "$limit" xdotool search --sync --name "$PW_WINDOW_NAME" >"$found" 2>/dev/null &
 	search=$!
-	PW_STARTED+=("$search")
 	while pw_alive "$search" && pw_alive; do
 		sleep 0.02
 	done
-	kill "$search" 2>/dev/null || true
-	wait "$search" 2>/dev/null || true
+	pw_end "$search" 1
 	PW_WINDOW=$(head -n 1 "$found")
 	[ -z "$PW_WINDOW" ] || return 0
 	if pw_alive; then
@@ -273,14 +391,12 @@ pw_spy()
 {
 	stdbuf -oL xprop -id "$PW_WINDOW" -spy WM_NAME >"$1" 2>/dev/null &
 	PW_SPY_PID=$!
-	PW_STARTED+=("$PW_SPY_PID")
 }
 
 pw_stop_spy()
 {
 	[ -n "$PW_SPY_PID" ] || return 0
-	kill "$PW_SPY_PID" 2>/dev/null || true
-	wait "$PW_SPY_PID" 2>/dev/null || true
+	pw_end "$PW_SPY_PID" 1
 	PW_SPY_PID=
 	return 0
 }
@@ -357,9 +473,8 @@ pw_wait_exit()
 
 pw_run()
 {
+	pw_traps
 	PW_TMP=$(mktemp -d "${TMPDIR:-/tmp}/beam-xvfb.XXXXXX") || return 1
-	trap pw_cleanup EXIT
-	trap 'exit 130' INT TERM
 	pw_start_xvfb || return 1
 	local rc=0
 	"$@" || rc=$?

@@ -30,7 +30,6 @@ for _ in 1 2; do
 	(while [ ! -e "$stop" ]; do xwininfo -root >/dev/null 2>&1; done) &
 	pollers+=("$!")
 done
-PW_STARTED+=("${pollers[@]}")
 
 connections=200 failed=0
 for ((i = 0; i < connections; i++)); do

@@ -38,7 +38,6 @@ run_demo()
 	env BEAM_DEMO_BIN="$b" BEAM_DEMO_SECONDS=1 BEAM_DEMO_OUT="$PW_TMP/out dir" "$@" \
 		timeout --foreground -k 5 120 "$here/scripts/run-demo.sh" >"$log" 2>&1 &
 	pid=$!
-	PW_STARTED+=("$pid")
 	wait "$pid" || rc=$?
 	took=$((SECONDS - start))
 }
