@@ -71,8 +71,18 @@ inline bool writeFourFloats(const SCameraFrame& frame, const SEndInput& start, c
 		return _mm_and_ps(_mm_and_ps(isBelow(e.Position), isBelow(e.Side)),
 		    _mm_and_ps(isBelow(e.Down), isBelow(e.Strip)));
 	};
-	const __m128 safe = _mm_and_ps(isSafe(ends[0]), isSafe(ends[1]));
-	if (_mm_movemask_ps(safe) != 0xF)
+	if (Caps && _mm_movemask_ps(_mm_and_ps(isSafe(ends[0]), isSafe(ends[1]))) != 0xF)
+		return false;
+	// Without caps, nothing is formed that only they take: Side and Down are
+	// unit vectors and the strip's direction is the two turned together (its
+	// parts at most 2), so below a quarter of the safe magnitude a half
+	// thickness keeps every offset below it. This test takes only beams that
+	// the one above takes too; where it declines, the plain writer gives the
+	// same bits, or none where a position would not be finite.
+	constexpr f32 SafeHalfSize = SafeMagnitude / 4.f;
+	if (!Caps &&
+	    (_mm_movemask_ps(_mm_and_ps(isBelow(ends[0].Position), isBelow(ends[1].Position))) != 0xF ||
+	        !(std::fabs(start.HalfSize) < SafeHalfSize && std::fabs(end.HalfSize) < SafeHalfSize)))
 		return false;
 
 	const __m128 normalYZ = _mm_setr_ps(-frame.View.Y, -frame.View.Z, 0.f, 0.f);

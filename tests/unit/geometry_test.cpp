@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -366,9 +367,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, BeamClipLine,
             {-500, -1000, 5}, true}),
     [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.Name); });
 
+//! Whether a and b are the same float, bit for bit (so +0 is not -0).
+bool sameBits(f32 a, f32 b)
+{
+	u32 x;
+	u32 y;
+	std::memcpy(&x, &a, sizeof(x));
+	std::memcpy(&y, &b, sizeof(y));
+	return x == y;
+}
+
+bool sameBits(const vector3df& a, const vector3df& b)
+{
+	return sameBits(a.X, b.X) && sameBits(a.Y, b.Y) && sameBits(a.Z, b.Z);
+}
+
 // Beams worked out several at a time get the same vertices, bit for bit, as
 // each on its own, whatever their number (whole groups of lanes and the rest),
-// and wherever among them a beam lies that cannot be drawn.
+// and wherever among them a beam lies that cannot be drawn (too far out, or
+// of no finite thickness) or one so thick that only some ways of writing
+// take it; without caps, the strip's four.
 TEST(BeamGroups, ManyAtOnceAsEachOnItsOwn)
 {
 	beamtest::CBeamRenderScene scene;
@@ -396,46 +414,46 @@ TEST(BeamGroups, ManyAtOnceAsEachOnItsOwn)
 			    i % 2 ? size : thickness(random)});
 		}
 		beams[count / 2] = {vector3df(3e38f, 0, 100), vector3df(3e38f, 5, 100), 2e38f, 2e38f};
+		if (count > 1)
+		{
+			const f32 size = count % 2 ? 1.5e38f : 2.4e38f;
+			beams[0] = {vector3df(1, 2, 100), vector3df(1, 3, 90), size, size};
+		}
+		// And one of no finite thickness, which cannot be drawn.
+		const u32 endless = count > 3 ? 1 : count;
+		if (endless < count)
+			beams[endless] = {vector3df(0, 0, 50), vector3df(1, 1, 60), 1.f,
+			    std::numeric_limits<f32>::infinity()};
 
 		std::vector<video::S3DVertex> together(scene::beam::BeamVertexCount * count);
 		std::unique_ptr<bool[]> built(new bool[count]());
 		scene::beam::buildBeamList(view, beams.data(), count, together.data(), built.get());
+		std::vector<video::S3DVertex> strips(scene::beam::StripVertexCount * count);
+		std::unique_ptr<bool[]> stripBuilt(new bool[count]());
+		scene::beam::buildStripList(view, beams.data(), count, strips.data(), stripBuilt.get());
 		for (u32 i = 0; i < count; ++i)
 		{
 			SCOPED_TRACE("beam " + std::to_string(i));
 			video::S3DVertex alone[scene::beam::BeamVertexCount];
 			const bool drawn = scene::beam::buildBeam(view, beams[i], alone);
 			ASSERT_EQ(built[i], drawn);
-			EXPECT_EQ(drawn, i != count / 2);
+			ASSERT_EQ(stripBuilt[i], drawn);
+			EXPECT_EQ(drawn, i != count / 2 && i != endless);
 			if (!drawn)
 				continue;
-			for (u32 k = 0; k < scene::beam::BeamVertexCount; ++k)
+			const auto expectSame = [&](const video::S3DVertex& v, u32 k)
 			{
-				const video::S3DVertex& v = together[scene::beam::BeamVertexCount * i + k];
-				EXPECT_TRUE(v.Pos.X == alone[k].Pos.X && v.Pos.Y == alone[k].Pos.Y &&
-				            v.Pos.Z == alone[k].Pos.Z)
+				EXPECT_TRUE(sameBits(v.Pos, alone[k].Pos))
 				    << "vertex " << k << ": " << str(v.Pos) << " against " << str(alone[k].Pos);
-				EXPECT_TRUE(v.Normal.X == alone[k].Normal.X && v.Normal.Y == alone[k].Normal.Y &&
-				            v.Normal.Z == alone[k].Normal.Z)
-				    << "vertex " << k;
-			}
+				EXPECT_TRUE(sameBits(v.Normal, alone[k].Normal)) << "vertex " << k;
+			};
+			for (u32 k = 0; k < scene::beam::BeamVertexCount; ++k)
+				expectSame(together[scene::beam::BeamVertexCount * i + k], k);
+			for (u32 k = 0; k < scene::beam::StripVertexCount; ++k)
+				expectSame(strips[scene::beam::StripVertexCount * i + k],
+				    scene::beam::StripFirstVertex + k);
 		}
 	}
-}
-
-//! Whether a and b are the same float, bit for bit (so +0 is not -0).
-bool sameBits(f32 a, f32 b)
-{
-	u32 x;
-	u32 y;
-	std::memcpy(&x, &a, sizeof(x));
-	std::memcpy(&y, &b, sizeof(y));
-	return x == y;
-}
-
-bool sameBits(const vector3df& a, const vector3df& b)
-{
-	return sameBits(a.X, b.X) && sameBits(a.Y, b.Y) && sameBits(a.Z, b.Z);
 }
 
 // Each vertex is its end plus the offsets, summed in 32-bit floats from left
