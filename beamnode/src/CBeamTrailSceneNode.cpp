@@ -77,6 +77,24 @@ struct SCurveSegment
 	core::vector3df EndTangent;
 };
 
+//! The colour the fraction f (0 to 1) of the way from one colour to another,
+//! each channel rounded to the nearest.
+/** In fixed point, f in 2^20ths: every drawn point of a trail takes its
+colour from here, and the engine's interpolation in floats, rounded through
+floorf, costs more than the rest of its keys' work. A channel comes out as the
+engine's, or one away where the exact value lies within a four-thousandth of a
+half; the keys' own colours (f of 0 and 1) come out as they are. */
+video::SColor interpolateColor(video::SColor from, video::SColor to, f32 f)
+{
+	constexpr u32 Bits = 20; // 255 << Bits and a half still fit a u32
+	constexpr u32 One = 1u << Bits;
+	const u32 w = static_cast<u32>(f * static_cast<f32>(One));
+	const auto channel = [w](u32 a, u32 b) { return (a * (One - w) + b * w + One / 2) >> Bits; };
+	return video::SColor(channel(from.getAlpha(), to.getAlpha()),
+	    channel(from.getRed(), to.getRed()), channel(from.getGreen(), to.getGreen()),
+	    channel(from.getBlue(), to.getBlue()));
+}
+
 } // end anonymous namespace
 
 struct CBeamTrailSceneNode::SPointLists
@@ -242,7 +260,7 @@ void CBeamTrailSceneNode::evaluateKeys(f32 t, f32& size, video::SColor& color) c
 		++key;
 	const f32 f = (t - key[0].Time) / (key[1].Time - key[0].Time);
 	size = key[0].Size + (key[1].Size - key[0].Size) * f;
-	color = key[0].Color.getInterpolated(key[1].Color, 1.f - f);
+	color = interpolateColor(key[0].Color, key[1].Color, f);
 }
 
 template <typename Visit> void CBeamTrailSceneNode::forEachPieceSpan(Visit&& visit) const

@@ -438,6 +438,39 @@ INSTANTIATE_TEST_SUITE_P(Table, TrailKeys,
     [](const ::testing::TestParamInfo<SKeyCase>& info) { return info.param.Name; });
 
 // Refused key sets change nothing.
+// Between two keys each channel is its exact value rounded to the nearest
+// (to within the curve's fixed point), and the keys' own colours come out as
+// they are.
+TEST_F(TrailTest, KeyColoursRoundToTheNearest)
+{
+	const video::SColor head(0x00FF7F01);
+	const video::SColor tail(0xFF00803E);
+	const scene::SBeamKey keys[] = {{0.f, 1.f, head}, {1.f, 1.f, tail}};
+	ASSERT_TRUE(Trail->setKeys(keys, 2));
+	ASSERT_TRUE(Trail->setMaxPoints(128));
+	// A point every 10 ms for a lifetime: point i (after the head) is 10 (i - 1) ms old.
+	for (u32 k = 0; k <= 100; ++k)
+		step(vector3df(static_cast<f32>(k), 0, 10), 10 * k);
+	ASSERT_EQ(Trail->getPointCount(), 102u);
+	EXPECT_EQ(Trail->getPointColor(0), head);
+	EXPECT_EQ(Trail->getPointColor(101), tail);
+	const auto channels = [](video::SColor c) {
+		return std::vector<u32>{c.getAlpha(), c.getRed(), c.getGreen(), c.getBlue()};
+	};
+	const std::vector<u32> from = channels(head);
+	const std::vector<u32> to = channels(tail);
+	for (u32 i = 1; i < 102; ++i)
+	{
+		const double f = static_cast<double>(10 * (i - 1)) / 1000.0;
+		const std::vector<u32> drawn = channels(Trail->getPointColor(i));
+		for (u32 c = 0; c < 4; ++c)
+		{
+			const double exact = from[c] + (static_cast<double>(to[c]) - from[c]) * f;
+			EXPECT_NEAR(drawn[c], exact, 0.5 + 1.0 / 256) << "point " << i << ", channel " << c;
+		}
+	}
+}
+
 TEST_F(TrailTest, RefusedKeysChangeNothing)
 {
 	const scene::SBeamKey good[] = {{0.f, 3.f, video::SColor(0xFF102030)},
