@@ -30,6 +30,22 @@ static_assert(
     offsetof(video::S3DVertex, Normal) == offsetof(video::S3DVertex, Pos) + 3 * sizeof(f32),
     "the normal follows the position");
 
+//! The camera's frame as the writer below takes it, its Side and Down four
+//! floats each and the vertices' normal. Formed once for the lanes' loop
+//! rather than for every beam: for all that the compiler knows, each vertex
+//! written could hold the frame's floats, which it would then read again.
+struct SFrameVectors
+{
+	explicit SFrameVectors(const SCameraFrame& frame)
+	    : Side(_mm_setr_ps(frame.Side.X, frame.Side.Y, frame.Side.Z, 0.f)),
+	      Down(_mm_setr_ps(frame.Down.X, frame.Down.Y, frame.Down.Z, 0.f)),
+	      NormalYZ(_mm_setr_ps(-frame.View.Y, -frame.View.Z, 0.f, 0.f)), NormalX(-frame.View.X)
+	{
+	}
+	__m128 Side, Down, NormalYZ;
+	f32 NormalX;
+};
+
 //! SSE2, which every x86-64 processor has: it pays in a frame of many beams.
 /** A vertex takes one 16-byte store for its position and its normal's x, and
 one 8-byte store for the normal's y and z. The offsets carry -0 as their
@@ -37,9 +53,18 @@ fourth float, which leaves the normal's x as it is (x + -0 is x for every x),
 and a difference is the sum with the offset's sign flipped, which IEEE
 arithmetic rounds the same. Each offset is a vector times a scale, a float
 at a time, as the plain writer takes it. */
-template <bool Caps = true>
-inline bool writeFourFloats(const SCameraFrame& frame, const SEndInput& start, const SEndInput& end,
-    video::S3DVertex* vertices)
+//! Who calls the writer: the lanes' loop and the writer of one beam each
+//! take a copy of their own, so that the compiler puts each in line at its
+//! one call rather than calling one shared copy for every beam of the lanes.
+enum class EWriterCaller
+{
+	OneBeam,
+	Lanes
+};
+
+template <bool Caps, EWriterCaller Caller>
+inline bool writeFourFloats(const SFrameVectors& frame, const SEndInput& start,
+    const SEndInput& end, video::S3DVertex* vertices)
 {
 	const __m128 signBits = _mm_set1_ps(-0.f);
 	const __m128 signOfW = _mm_setr_ps(0.f, 0.f, 0.f, -0.f);
@@ -47,9 +72,9 @@ inline bool writeFourFloats(const SCameraFrame& frame, const SEndInput& start, c
 	const __m128 safeMagnitude = _mm_set1_ps(SafeMagnitude);
 	const auto load = [](const core::vector3df& v, f32 w) { return _mm_setr_ps(v.X, v.Y, v.Z, w); };
 	const auto magnitude = [signBits](__m128 v) { return _mm_andnot_ps(signBits, v); };
-	const __m128 side = load(frame.Side, 0.f);
-	const __m128 down = load(frame.Down, 0.f);
-	const f32 normalX = -frame.View.X;
+	const __m128 side = frame.Side;
+	const __m128 down = frame.Down;
+	const f32 normalX = frame.NormalX;
 
 	struct SEndVectors
 	{
@@ -85,7 +110,7 @@ inline bool writeFourFloats(const SCameraFrame& frame, const SEndInput& start, c
 	        !(std::fabs(start.HalfSize) < SafeHalfSize && std::fabs(end.HalfSize) < SafeHalfSize)))
 		return false;
 
-	const __m128 normalYZ = _mm_setr_ps(-frame.View.Y, -frame.View.Z, 0.f, 0.f);
+	const __m128 normalYZ = frame.NormalYZ;
 	const auto write = [normalYZ](video::S3DVertex& vertex, __m128 positionAndNormalX)
 	{
 		_mm_storeu_ps(&vertex.Pos.X, positionAndNormalX);
@@ -132,9 +157,20 @@ inline void prefetch(const void* p, size_t count)
 
 #else
 
-template <bool Caps = true>
+struct SFrameVectors
+{
+	explicit SFrameVectors(const SCameraFrame&) {}
+};
+
+enum class EWriterCaller
+{
+	OneBeam,
+	Lanes
+};
+
+template <bool Caps, EWriterCaller Caller>
 inline bool writeFourFloats(
-    const SCameraFrame&, const SEndInput&, const SEndInput&, video::S3DVertex*)
+    const SFrameVectors&, const SEndInput&, const SEndInput&, video::S3DVertex*)
 {
 	return false;
 }
@@ -148,7 +184,8 @@ inline void prefetch(const void*, size_t) {}
 bool writeVerticesFourFloats(const SCameraFrame& frame, const SEndInput& start,
     const SEndInput& end, video::S3DVertex* vertices)
 {
-	return writeFourFloats(frame, start, end, vertices);
+	return writeFourFloats<true, EWriterCaller::OneBeam>(
+	    SFrameVectors(frame), start, end, vertices);
 }
 
 namespace
@@ -241,12 +278,13 @@ void copyStrip(const video::S3DVertex* beam, video::S3DVertex* strip)
 //! plain one where it declines. Without caps only the strip is written, its
 //! four vertices the same bits as 4 to 7 of the beam with caps.
 template <bool Caps>
-inline bool writeBatchBeam(const SCameraFrame& frame, const SBeamEnds& beam,
-    const core::vector3df& strip, video::S3DVertex* vertices)
+inline bool writeBatchBeam(const SCameraFrame& frame, const SFrameVectors& frameVectors,
+    const SBeamEnds& beam, const core::vector3df& strip, video::S3DVertex* vertices)
 {
 	const f32 startHalf = beam.StartSize * 0.5f;
 	const f32 endHalf = beam.EndSize * 0.5f;
-	if (writeFourFloats<Caps>(frame, {beam.Start, startHalf, strip, std::fabs(startHalf)},
+	if (writeFourFloats<Caps, EWriterCaller::Lanes>(frameVectors,
+	        {beam.Start, startHalf, strip, std::fabs(startHalf)},
 	        {beam.End, endHalf, strip, std::fabs(endHalf)}, vertices))
 		return true;
 	if (Caps)
@@ -279,6 +317,7 @@ void buildList(const SBeamView& view, const SBeamEnds* beams, u32 count, video::
 	// Steps 2 to 5 for several beams side by side, a lane each: each loop
 	// over the lanes is one the compiler can run on four lanes at once, with
 	// the same sums as a beam on its own.
+	const SFrameVectors frameVectors(view.Frame);
 	u32 i = 0;
 	for (; i + LaneWidth <= count; i += LaneWidth)
 	{
@@ -291,7 +330,8 @@ void buildList(const SBeamView& view, const SBeamEnds* beams, u32 count, video::
 			if (i + k + PrefetchDistance < count)
 				prefetch(
 				    beamVertices + PerBeam * PrefetchDistance, PerBeam * sizeof(video::S3DVertex));
-			built[i + k] = writeBatchBeam<Caps>(view.Frame, beams[i + k], strips[k], beamVertices);
+			built[i + k] = writeBatchBeam<Caps>(
+			    view.Frame, frameVectors, beams[i + k], strips[k], beamVertices);
 		}
 	}
 	for (; i < count; ++i)
