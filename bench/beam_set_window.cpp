@@ -11,25 +11,20 @@
 // as it goes. It opens "beam.png" from the folder it runs in.
 #include <irrlicht.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Demo.h"
 #include "beam_set_scene.h"
+#include "window_frame_count.h"
 
 using namespace irr;
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr f64 WarmUpSeconds = 0.5;
 constexpr u32 WarmUpFrames = 2;
 constexpr f64 DefaultSeconds = 3.0;
-//! Frames counted at the least, so that a slow scene still gives a rate.
-constexpr u32 MinFrames = 10;
 constexpr u32 ClearColour = 0x000A0A64;
 constexpr u32 CaptionPeriod = 100;
 
@@ -72,36 +67,15 @@ int main(int argc, char** argv)
 	        static_cast<f32>(demo::WindowWidth) / static_cast<f32>(demo::WindowHeight)),
 	    material);
 
-	const Clock::time_point opened = Clock::now();
-	Clock::time_point counting;
-	bool warm = false;
-	u32 frames = 0;
+	beam_bench::CWindowFrameCount frameCount(seconds, WarmUpFrames);
 	u32 sinceCaption = 0;
-	f64 elapsed = 0.0;
 	while (device->run())
 	{
 		driver->beginScene(true, true, video::SColor(ClearColour));
 		smgr->drawAll();
 		driver->endScene();
-		++frames;
-
-		const Clock::time_point now = Clock::now();
-		if (!warm)
-		{
-			if (frames >= WarmUpFrames &&
-			    std::chrono::duration<f64>(now - opened).count() >= WarmUpSeconds)
-			{
-				warm = true;
-				counting = now;
-				frames = 0;
-			}
-		}
-		else
-		{
-			elapsed = std::chrono::duration<f64>(now - counting).count();
-			if (elapsed >= seconds && frames >= MinFrames)
-				break;
-		}
+		if (frameCount.countFrame())
+			break;
 
 		if (++sinceCaption == CaptionPeriod)
 		{
@@ -113,13 +87,13 @@ int main(int argc, char** argv)
 			sinceCaption = 0;
 		}
 	}
-	const bool complete = warm && elapsed >= seconds && frames >= MinFrames;
 	device->drop();
-	if (!complete)
+	if (!frameCount.isComplete())
 	{
 		std::fprintf(stderr, "beam_set_window: the window closed before the count ended\n");
 		return 1;
 	}
-	std::printf("fps %.2f frames %u seconds %.3f\n", frames / elapsed, frames, elapsed);
+	std::printf("fps %.2f frames %u seconds %.3f\n", frameCount.getFramesPerSecond(),
+	    frameCount.getFrames(), frameCount.getSeconds());
 	return 0;
 }

@@ -14,7 +14,6 @@
 // on standard output, and exits. It opens "beam.png" from the folder it runs in.
 #include <irrlicht.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -22,20 +21,16 @@
 #include "Demo.h"
 #include "beam_set_scene.h"
 #include "beam_trail_scene.h"
+#include "window_frame_count.h"
 
 using namespace irr;
 
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr f64 WarmUpSeconds = 0.5;
 //! Frames before the count: the densest trail fills twice over.
 constexpr u32 WarmUpFrames = 2 * beam_bench::CurvePointsDrawn;
 constexpr f64 DefaultSeconds = 3.0;
-//! Frames counted at the least, so that a slow scene still gives a rate.
-constexpr u32 MinFrames = 10;
 constexpr u32 ClearColour = 0x000A0A64;
 constexpr u32 MaxTrails = 10000;
 //! Trails after the first lie on a grid of circles this many units apart, eight
@@ -108,12 +103,8 @@ int main(int argc, char** argv)
 	}
 	const f32 perStep = beam_bench::trailStep(kind);
 
-	const Clock::time_point opened = Clock::now();
-	Clock::time_point counting;
-	bool warm = false;
-	u32 frames = 0;
+	beam_bench::CWindowFrameCount frameCount(seconds, WarmUpFrames);
 	u32 step = 0;
-	f64 elapsed = 0.0;
 	while (device->run())
 	{
 		for (u32 i = 0; i < trails; ++i)
@@ -122,35 +113,17 @@ int main(int argc, char** argv)
 		driver->beginScene(true, true, video::SColor(ClearColour));
 		smgr->drawAll();
 		driver->endScene();
-		++frames;
-
-		const Clock::time_point now = Clock::now();
-		if (!warm)
-		{
-			if (frames >= WarmUpFrames &&
-			    std::chrono::duration<f64>(now - opened).count() >= WarmUpSeconds)
-			{
-				warm = true;
-				counting = now;
-				frames = 0;
-			}
-		}
-		else
-		{
-			elapsed = std::chrono::duration<f64>(now - counting).count();
-			if (elapsed >= seconds && frames >= MinFrames)
-				break;
-		}
+		if (frameCount.countFrame())
+			break;
 	}
-	const bool complete = warm && elapsed >= seconds && frames >= MinFrames;
 	const u32 points = first->getPointCount();
 	device->drop();
-	if (!complete)
+	if (!frameCount.isComplete())
 	{
 		std::fprintf(stderr, "beam_trail_window: the window closed before the count ended\n");
 		return 1;
 	}
-	std::printf(
-	    "fps %.2f frames %u seconds %.3f points %u\n", frames / elapsed, frames, elapsed, points);
+	std::printf("fps %.2f frames %u seconds %.3f points %u\n", frameCount.getFramesPerSecond(),
+	    frameCount.getFrames(), frameCount.getSeconds(), points);
 	return 0;
 }
