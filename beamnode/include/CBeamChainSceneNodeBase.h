@@ -60,6 +60,10 @@ protected:
 	core::aabbox3d<f32> getBoxInNodeSpace(const core::aabbox3d<f32>& world) const;
 	//! Whether this node lies under node, at any depth.
 	bool liesUnder(const ISceneNode* node) const;
+	//! Whether this node lets go of followed, a node it follows, when it is
+	//! animated: followed has left the scene (it has no parent), or this node
+	//! was put under it, which would hold both for ever (logged as warning).
+	bool mustLetGo(const ISceneNode& followed, const c8* warning) const;
 	//! Whether this node may follow node (null: none): not itself, nor a node
 	//! it lies under, which would hold it while it holds that node, so that
 	//! neither would ever be freed.

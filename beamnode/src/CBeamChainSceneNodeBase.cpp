@@ -1,6 +1,7 @@
 #include "CBeamChainSceneNodeBase.h"
 
 #include "BeamChainGeometry.h"
+#include "BeamLog.h"
 
 namespace irr
 {
@@ -68,6 +69,14 @@ bool CBeamChainSceneNodeBase::liesUnder(const ISceneNode* node) const
 		if (above == node)
 			return true;
 	return false;
+}
+
+bool CBeamChainSceneNodeBase::mustLetGo(const ISceneNode& followed, const c8* warning) const
+{
+	if (!liesUnder(&followed))
+		return !followed.getParent();
+	beam::logWarning(warning);
+	return true;
 }
 
 bool CBeamChainSceneNodeBase::mayFollow(const ISceneNode* node) const

@@ -95,12 +95,9 @@ void CBeamLightningSceneNode::letGoOfLeftScene()
 {
 	for (ISceneNode** node : {&StartNode, &EndNode})
 	{
-		if (!*node)
-			continue;
-		if (liesUnder(*node))
-			beam::logWarning("CBeamLightningSceneNode: the bolt was put under a node it follows; "
-			                 "it lets go of that node, which would never be freed");
-		else if ((*node)->getParent())
+		if (!*node || !mustLetGo(**node, "CBeamLightningSceneNode: the bolt was put under a "
+		                                 "node it follows; it lets go of that node, which "
+		                                 "would never be freed"))
 			continue;
 		// The end stays where the node last was, in the bolt's own space.
 		core::vector3df& end = node == &StartNode ? Start : End;

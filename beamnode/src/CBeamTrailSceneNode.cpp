@@ -177,14 +177,10 @@ void CBeamTrailSceneNode::restartClock(u32 now)
 
 void CBeamTrailSceneNode::letGoOfLeftScene()
 {
-	if (!Followed)
-		return;
-	if (liesUnder(Followed))
-		beam::logWarning("CBeamTrailSceneNode: the trail was put under the node it follows; "
-		                 "it lets go of that node, which would never be freed");
-	else if (Followed->getParent())
-		return;
-	setFollowed(nullptr);
+	if (Followed && mustLetGo(*Followed, "CBeamTrailSceneNode: the trail was put under the "
+	                                     "node it follows; it lets go of that node, which "
+	                                     "would never be freed"))
+		setFollowed(nullptr);
 }
 
 void CBeamTrailSceneNode::dropOldPoints(u32 now)
